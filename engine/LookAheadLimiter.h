@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+namespace ferrovox
+{
+
+/** Peak limiter with a fixed 2 ms look-ahead and a ceiling of 0.95.
+
+    Both channels share one gain so the stereo image stays put. The signal comes out delayed by
+    N - 1 samples while the gain already reacts to the N - 1 newer ones; the processor reports
+    N as its latency.
+*/
+class LookAheadLimiter
+{
+public:
+    static constexpr float ceiling = 0.95f;
+    static constexpr double lookaheadSeconds = 0.002;
+    static constexpr float attackSeconds = 0.0001f;
+    static constexpr float releaseSeconds = 0.05f;
+
+    /** Sizes the delay lines for the host rate: N = int (rate x 0.002). */
+    void prepare (double newSampleRate);
+
+    /** Clears the delay lines and returns the gain to unity; the length stays. */
+    void reset() noexcept;
+
+    /** Limits one block in place; with one channel `right` is null and the left stands in. */
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    int getLatencySamples() const noexcept { return lookaheadSamples; }
+    float getGain() const noexcept { return gain; }
+
+private:
+    int lookaheadSamples = 88;
+    double sampleRate = 44100.0;
+    int writePos = 0;
+    float gain = 1.0f;
+    std::vector<float> bufferL, bufferR;
+};
+
+} // namespace ferrovox

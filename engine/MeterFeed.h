@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+namespace ferrovox
+{
+
+/** Everything the editor's instruments show, published from the audio thread.
+
+    The audio thread is the only writer and never waits. Single values and positions are
+    sequentially consistent atomics; ring and spectrum elements are relaxed atomic floats, so a
+    reader on another thread may see a mix of old and new samples but never a torn value.
+    A reader takes a position first, then reads the ring from it: the newest sample of the
+    1024-sample rings is at scopeWritePos - 1, of the 2048-sample rings at xyWritePos - 1.
+*/
+class MeterFeed
+{
+public:
+    static constexpr int scopeSize = 1024;
+    static constexpr int xySize = 2048;
+    static constexpr int fftOrder = 9;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int spectrumSize = fftSize / 2;
+
+    template <size_t size>
+    using Ring = std::array<std::atomic<float>, size>;
+
+    MeterFeed();
+
+    /** Zeroes the two levels (rings, positions and the spectrum keep their contents). */
+    void resetLevels() noexcept;
+
+    /** Publishes the input level and writes the input mono mix into scopeInput. With one
+        channel `right` is null and the left stands in. Returns the published level. */
+    float writeInput (const float* left, const float* right, int numSamples) noexcept;
+
+    /** Writes the final output into scopeOutput (at the positions of the block's input), the
+        XY rings and the spectrum collection; publishes correlation and the output level, which
+        it returns. */
+    float writeOutput (const float* left, const float* right, int numSamples) noexcept;
+
+    /** Block level: mean of the two channels' RMS, the left counted twice for mono. */
+    static float blockLevel (const float* left, const float* right, int numSamples) noexcept;
+
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+    Ring<xySize> xyBufferL {}, xyBufferR {};
+    std::atomic<int> xyWritePos { 0 };
+    Ring<scopeSize> scopeInput {}, scopeOutput {};
+    std::atomic<int> scopeWritePos { 0 };
+    std::atomic<float> correlation { 1.0f };
+    Ring<spectrumSize> spectrum {};
+    std::atomic<bool> spectrumReady { false };
+
+private:
+    void runSpectrumFrame() noexcept;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> window {};
+    std::array<float, fftSize * 2> fftData {};
+    int fftFifoIndex = 0;
+};
+
+} // namespace ferrovox

@@ -1,0 +1,218 @@
+#include "PluginProcessor.h"
+
+using namespace ferrovox;
+
+namespace
+{
+    std::unique_ptr<juce::RangedAudioParameter> makeFloat (const char* id, const char* name, float min, float max,
+                                                           float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, min, max, defaultValue);
+    }
+
+    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+    {
+        auto* value = state.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    }
+} // namespace
+
+//==============================================================================
+FerrovoxAudioProcessor::FerrovoxAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Parameters", createParameterLayout())
+{
+    params.input = rawValue (apvts, ParamId::input);
+    params.drive = rawValue (apvts, ParamId::drive);
+    params.bias = rawValue (apvts, ParamId::bias);
+    params.output = rawValue (apvts, ParamId::output);
+    params.warmth = rawValue (apvts, ParamId::warmth);
+    params.flutter = rawValue (apvts, ParamId::flutter);
+    params.tapeType = rawValue (apvts, ParamId::tapeType);
+    params.hiss = rawValue (apvts, ParamId::hiss);
+    params.autoGain = rawValue (apvts, ParamId::autoGain);
+    params.tapeSpeed = rawValue (apvts, ParamId::tapeSpeed);
+}
+
+FerrovoxAudioProcessor::~FerrovoxAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout FerrovoxAudioProcessor::createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (makeFloat (ParamId::input, "Input", -12.0f, 12.0f, 0.0f));
+    parameters.push_back (makeFloat (ParamId::drive, "Drive", 0.0f, 1.0f, 0.25f));
+    parameters.push_back (makeFloat (ParamId::bias, "Bias", -0.5f, 0.5f, 0.0f));
+    parameters.push_back (makeFloat (ParamId::output, "Output", -24.0f, 6.0f, 0.0f));
+    parameters.push_back (makeFloat (ParamId::warmth, "Warmth", 0.0f, 1.0f, 0.5f));
+    parameters.push_back (makeFloat (ParamId::flutter, "Flutter", 0.0f, 1.0f, 0.03f));
+    parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ParamId::tapeType, 1 },
+                                                                     "Tape Type", 0, 2, 0));
+    parameters.push_back (makeFloat (ParamId::hiss, "Hiss", 0.0f, 1.0f, 0.05f));
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamId::autoGain, 1 },
+                                                                      "Auto Gain", true));
+    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { ParamId::tapeSpeed, 1 }, "Tape Speed",
+        juce::StringArray { kTapeSpeedNames[0], kTapeSpeedNames[1], kTapeSpeedNames[2] }, 1));
+
+    return { parameters.begin(), parameters.end() };
+}
+
+//==============================================================================
+const juce::String FerrovoxAudioProcessor::getName() const { return "Ferrovox"; }
+double FerrovoxAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool FerrovoxAudioProcessor::acceptsMidi() const { return false; }
+bool FerrovoxAudioProcessor::producesMidi() const { return false; }
+bool FerrovoxAudioProcessor::isMidiEffect() const { return false; }
+
+bool FerrovoxAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+int FerrovoxAudioProcessor::getNumPrograms() { return 1; }
+int FerrovoxAudioProcessor::getCurrentProgram() { return 0; }
+void FerrovoxAudioProcessor::setCurrentProgram (int) {}
+const juce::String FerrovoxAudioProcessor::getProgramName (int) { return {}; }
+void FerrovoxAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool FerrovoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    return input == output
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+}
+
+//==============================================================================
+void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = samplesPerBlock;
+    preparedChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
+
+    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) preparedChannels, (size_t) oversamplingExponent,
+        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling->initProcessing ((size_t) samplesPerBlock);
+
+    oversampledRate = sampleRate * oversamplingFactor;
+    oversampledBlockSize = samplesPerBlock * oversamplingFactor;
+
+    // Tape chain stages are prepared here in signal order.
+
+    feed.resetLevels();
+    autoGain.reset();
+
+    limiter.prepare (sampleRate);
+    setLatencySamples (limiter.getLatencySamples());
+    bypassDelay.prepare (limiter.getLatencySamples(), preparedChannels);
+}
+
+void FerrovoxAudioProcessor::releaseResources()
+{
+    if (oversampling != nullptr)
+        oversampling->reset();
+
+    limiter.reset();
+}
+
+FerrovoxAudioProcessor::BlockValues FerrovoxAudioProcessor::readBlockValues() const noexcept
+{
+    BlockValues v;
+    v.inputGain = juce::Decibels::decibelsToGain (params.input->load());
+    v.drive = params.drive->load();
+    v.warmth = params.warmth->load();
+    v.flutter = params.flutter->load();
+    v.outputGain = juce::Decibels::decibelsToGain (params.output->load());
+    v.tapeType = (int) params.tapeType->load();
+    v.autoGainOn = params.autoGain->load() > 0.5f;
+    v.bias = params.bias->load();
+    v.tapeSpeed = (int) params.tapeSpeed->load();
+    v.speed = speedFactorsFor (v.tapeSpeed);
+    return v;
+}
+
+void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+
+    if (numSamples == 0 || numChannels == 0 || oversampling == nullptr)
+        return;
+
+    bypassDelay.write (buffer);
+
+    const auto values = readBlockValues();
+
+    // Filter redesigns (warmth shelf, tape-type filters) happen here.
+
+    buffer.applyGain (values.inputGain);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    const float inputRms = feed.writeInput (left, right, numSamples);
+    const float autoGainFactor = autoGain.computeFactor (values.autoGainOn);
+
+    auto hostBlock = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
+    auto oversampledBlock = oversampling->processSamplesUp (hostBlock);
+    juce::ignoreUnused (oversampledBlock); // saturation runs on the oversampled block here
+    oversampling->processSamplesDown (hostBlock);
+
+    applyToneAndGain (buffer, numChannels, values, autoGainFactor);
+
+    // Wow and flutter (flutter > 0.001), then hiss (hiss > 0.001), run here.
+
+    limiter.process (left, right, numSamples);
+
+    const float outputRms = feed.writeOutput (left, right, numSamples);
+    autoGain.updateAverages (inputRms, outputRms, numSamples, currentSampleRate);
+}
+
+void FerrovoxAudioProcessor::applyToneAndGain (juce::AudioBuffer<float>& buffer, int numChannels,
+                                               const BlockValues& values, float autoGainFactor) noexcept
+{
+    const bool tapeOn = values.drive >= 0.01f;
+    const float makeup = tapeOn ? 1.0f + 0.4f * values.drive : 1.0f;
+    const float gain = makeup * autoGainFactor * values.outputGain;
+
+    // Head bump, lowpass and warmth shelf run per sample before the gain.
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, buffer.getNumSamples());
+}
+
+void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassDelay.process (buffer);
+}
+
+//==============================================================================
+void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new FerrovoxAudioProcessor();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "AutoGain.h"
+#include "BypassDelay.h"
+#include "LookAheadLimiter.h"
+#include "MeterFeed.h"
+#include "TapeParameters.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in's audio engine: parameters, the tape chain, the meter feed and the saved state.
+
+    One instance per plug-in instance. Everything the chain needs is held inline and sized in
+    prepareToPlay; processBlock reads every parameter once per block (changes are steps at block
+    boundaries), never locks and never allocates.
+*/
+class FerrovoxAudioProcessor : public juce::AudioProcessor
+{
+public:
+    FerrovoxAudioProcessor();
+    ~FerrovoxAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    static constexpr auto kTapeParams = ferrovox::kTapeParams;
+
+    /** What the editor's meters, reels and scope read; safe from any thread. */
+    const ferrovox::MeterFeed& getMeterFeed() const noexcept { return feed; }
+
+    double getOversampledRate() const noexcept { return oversampledRate; }
+    int getOversampledBlockSize() const noexcept { return oversampledBlockSize; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    /** Every parameter value the chain uses, sampled once at the start of a block. */
+    struct BlockValues
+    {
+        float inputGain = 1.0f;
+        float drive = 0.0f;
+        float warmth = 0.5f;
+        float flutter = 0.0f;
+        float outputGain = 1.0f;
+        int tapeType = 0;
+        bool autoGainOn = true;
+        float bias = 0.0f;
+        int tapeSpeed = 1;
+        ferrovox::SpeedFactors speed;
+    };
+
+    BlockValues readBlockValues() const noexcept;
+    void applyToneAndGain (juce::AudioBuffer<float>& buffer, int numChannels, const BlockValues& values,
+                           float autoGainFactor) noexcept;
+
+    ferrovox::MeterFeed feed;
+
+    ferrovox::AutoGain autoGain;
+    ferrovox::LookAheadLimiter limiter;
+    ferrovox::BypassDelay bypassDelay;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    static constexpr int oversamplingExponent = 2;
+    static constexpr int oversamplingFactor = 1 << oversamplingExponent;
+
+    double currentSampleRate = 44100.0;
+    double oversampledRate = 176400.0;
+    int oversampledBlockSize = 2048;
+    int currentBlockSize = 512;
+    int preparedChannels = 2;
+
+    struct ParameterPointers
+    {
+        std::atomic<float>* input = nullptr;
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* bias = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* warmth = nullptr;
+        std::atomic<float>* flutter = nullptr;
+        std::atomic<float>* tapeType = nullptr;
+        std::atomic<float>* hiss = nullptr;
+        std::atomic<float>* autoGain = nullptr;
+        std::atomic<float>* tapeSpeed = nullptr;
+    } params;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessor)
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace ferrovox::test
+{
+
+/** Sets a parameter from its plain value (dB, index, 0/1), as the host would. */
+inline void setPlain (FerrovoxAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+/** Every stage that colours or moves the signal set to neutral: what remains is the gain
+    staging, the oversampling round trip and the limiter. */
+inline void setNeutral (FerrovoxAudioProcessor& processor)
+{
+    setPlain (processor, "drive", 0.0f);
+    setPlain (processor, "warmth", 0.5f);
+    setPlain (processor, "flutter", 0.0f);
+    setPlain (processor, "hiss", 0.0f);
+    setPlain (processor, "autogain", 0.0f);
+    setPlain (processor, "bias", 0.0f);
+}
+
+/** A prepared processor with the requested layout. */
+inline std::unique_ptr<FerrovoxAudioProcessor> makePrepared (double sampleRate, int blockSize, int numChannels = 2)
+{
+    auto processor = std::make_unique<FerrovoxAudioProcessor>();
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    EXPECT_TRUE (processor->setBusesLayout (layout));
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+
+/** Runs `signal` (one channel per row) through the processor in blocks of `blockSize`,
+    calling `beforeBlock (blockIndex)` ahead of each block, and returns the output. */
+inline juce::AudioBuffer<float> render (FerrovoxAudioProcessor& processor, const juce::AudioBuffer<float>& signal,
+                                        int blockSize, const std::function<void (int)>& beforeBlock = {})
+{
+    juce::AudioBuffer<float> out (signal);
+    juce::MidiBuffer midi;
+    int blockIndex = 0;
+
+    for (int start = 0; start < out.getNumSamples(); start += blockSize, ++blockIndex)
+    {
+        if (beforeBlock)
+            beforeBlock (blockIndex);
+
+        const int n = std::min (blockSize, out.getNumSamples() - start);
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), out.getNumChannels(), start, n);
+        processor.processBlock (block, midi);
+    }
+
+    return out;
+}
+
+inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double sampleRate, double frequency,
+                                          float amplitude)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> makeConstant (int numChannels, int numSamples, float value)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, numSamples);
+    return buffer;
+}
+
+inline float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples)
+{
+    return buffer.getRMSLevel (channel, start, numSamples);
+}
+
+} // namespace ferrovox::test

@@ -1,0 +1,162 @@
+#include "ProcessorFixture.h"
+
+#include <map>
+#include <optional>
+
+using namespace ferrovox;
+using namespace ferrovox::test;
+
+namespace
+{
+std::map<juce::String, float> plainValues (FerrovoxAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
+    for (const char* id : kParameterIds)
+        values[id] = processor.apvts.getRawParameterValue (id)->load();
+    return values;
+}
+
+juce::MemoryBlock saveState (FerrovoxAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+/** A state block around arbitrary XML text, in the layout the host stores. */
+juce::MemoryBlock blockWithText (const juce::String& xmlText, std::optional<int> declaredLength = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (declaredLength.value_or ((int) xmlText.getNumBytesAsUTF8()));
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+const char* kAllNonDefault = R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters>)"
+                             R"(<PARAM id="autogain" value="0.0"/><PARAM id="bias" value="-0.3"/>)"
+                             R"(<PARAM id="drive" value="0.8"/><PARAM id="flutter" value="0.4"/>)"
+                             R"(<PARAM id="hiss" value="0.2"/><PARAM id="input" value="-6.5"/>)"
+                             R"(<PARAM id="output" value="3.0"/><PARAM id="tapespeed" value="2.0"/>)"
+                             R"(<PARAM id="tapetype" value="2.0"/><PARAM id="warmth" value="0.9"/></Parameters>)";
+} // namespace
+
+TEST (SavedState, FreshInstanceRoundTripsIntoASecondInstance)
+{
+    FerrovoxAudioProcessor first, second;
+    setPlain (second, "drive", 0.9f);
+    const auto state = saveState (first);
+    second.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (plainValues (second), plainValues (first));
+    EXPECT_FLOAT_EQ (second.apvts.getRawParameterValue ("drive")->load(), 0.25f);
+}
+
+TEST (SavedState, EveryValueRoundTrips)
+{
+    FerrovoxAudioProcessor first, second;
+    const std::pair<const char*, float> settings[] = {
+        { "input", -6.5f }, { "drive", 0.8f },   { "bias", -0.3f },    { "output", 3.0f },     { "warmth", 0.9f },
+        { "flutter", 0.4f }, { "tapetype", 2.0f }, { "hiss", 0.2f }, { "autogain", 0.0f }, { "tapespeed", 2.0f },
+    };
+    for (const auto& [id, value] : settings)
+        setPlain (first, id, value);
+
+    const auto state = saveState (first);
+    second.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& [id, value] : settings)
+        EXPECT_NEAR (second.apvts.getRawParameterValue (id)->load(), value, 1.0e-6f) << id;
+
+    auto* speed = dynamic_cast<juce::AudioParameterChoice*> (second.apvts.getParameter ("tapespeed"));
+    EXPECT_EQ (speed->getCurrentChoiceName(), "30 ips");
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 9);
+    EXPECT_TRUE (text.contains (R"(<PARAM id="tapespeed" value="2.0"/>)")) << text;
+}
+
+TEST (SavedState, ByteLayout)
+{
+    FerrovoxAudioProcessor processor;
+    const auto state = saveState (processor);
+    const auto* bytes = static_cast<const uint8_t*> (state.getData());
+    ASSERT_GT (state.getSize(), 9u);
+
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) state.getSize() - 9);
+    EXPECT_EQ (bytes[state.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) state.getSize() - 9);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters>)")) << text;
+
+    // One PARAM child per parameter, in ascending order of identifiers.
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+    }
+    EXPECT_EQ (ids, (juce::StringArray { "autogain", "bias", "drive", "flutter", "hiss", "input", "output",
+                                         "tapespeed", "tapetype", "warmth" }));
+}
+
+TEST (SavedState, RestoreRules)
+{
+    const auto goodText = juce::String (kAllNonDefault);
+    const int textLength = (int) goodText.getNumBytesAsUTF8();
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+        bool applied;
+    };
+
+    auto lowerCase = goodText.replace ("Parameters>", "parameters>");
+    auto otherRoot = goodText.replace ("Parameters>", "Settings>");
+    auto wrongMagic = blockWithText (goodText);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    // A declared length beyond the data: only the bytes actually supplied are parsed.
+    auto longDeclared = blockWithText (goodText, textLength + 5000);
+    longDeclared.setSize (longDeclared.getSize() - 1); // drop the trailing zero as well
+
+    const Case cases[] = {
+        { "well-formed", blockWithText (goodText), true },
+        { "declared length larger than the data", longDeclared, true },
+        { "lower-case root tag", blockWithText (lowerCase), true },
+        { "other root tag", blockWithText (otherRoot), false },
+        { "wrong magic", wrongMagic, false },
+        { "exactly 8 bytes", juce::MemoryBlock (blockWithText (goodText).getData(), 8), false },
+        { "zero length", blockWithText (goodText, 0), false },
+        { "negative length", blockWithText (goodText, -5), false },
+        { "unparsable text", blockWithText ("<Parameters><PARAM id="), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        FerrovoxAudioProcessor processor;
+        const auto before = plainValues (processor);
+        processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        const float drive = processor.apvts.getRawParameterValue ("drive")->load();
+
+        if (c.applied)
+            EXPECT_NEAR (drive, 0.8f, 1.0e-6f) << c.what;
+        else
+            EXPECT_EQ (plainValues (processor), before) << c.what;
+    }
+}
+
+TEST (SavedState, TruncatedLengthParsesOnlyTheDeclaredBytes)
+{
+    // A length field shorter than the text cuts the document, which then does not parse.
+    const auto goodText = juce::String (kAllNonDefault);
+    FerrovoxAudioProcessor processor;
+    const auto before = plainValues (processor);
+    const auto block = blockWithText (goodText, 30);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (plainValues (processor), before);
+}

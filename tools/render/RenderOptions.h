@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace ferrovox::render
+{
+
+/** One `--set id=value` request, with the value as typed. */
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String valueText;
+};
+
+struct RenderOptions
+{
+    std::vector<ParameterSetting> settings;
+    juce::String stateFile;
+    int blockSize = 512;
+    bool raw = false;
+    int bits = 32;
+    bool demo = false;
+    bool help = false;
+    juce::String input;
+    juce::String output;
+};
+
+/** Parses the command line (without the program name). On failure returns nothing and puts a
+    one-line reason into `error`. */
+std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);
+
+/** Parses a plain parameter value: a decimal number, or for the switch "on"/"off"/"true"/"false".
+    Returns nothing when the text is not a number. */
+std::optional<float> parsePlainValue (const juce::String& id, const juce::String& text);
+
+juce::String usage();
+
+} // namespace ferrovox::render
