@@ -27,3 +27,27 @@ function(ferrovox_link_shared_code target)
         ${CMAKE_SOURCE_DIR})
     ferrovox_set_warnings(${target})
 endfunction()
+
+# An executable that hosts built plug-ins through JUCE's own VST3 and LV2 hosting. It compiles
+# JUCE with hosting switched on, separately from the plug-in's shared code.
+function(ferrovox_add_plugin_host_executable target)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PkgConfig::FERROVOX_CODECS
+        juce::juce_recommended_config_flags)
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    ferrovox_set_warnings(${target})
+endfunction()
