@@ -241,6 +241,7 @@ TEST_P (HostedPlugin, ProcessesExactlyLikeTheProcessorInTheRenderer)
     juce::ChildProcess renderer;
     ASSERT_TRUE (renderer.start (command));
     const auto rendererOutput = renderer.readAllProcessOutput();
+    renderer.waitForProcessToFinish (60000);
     ASSERT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
     const auto expected = readWav (outFile);
     folder.deleteRecursively();
