@@ -104,7 +104,13 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     oversampledRate = sampleRate * oversamplingFactor;
     oversampledBlockSize = samplesPerBlock * oversamplingFactor;
 
-    // Tape chain stages are prepared here in signal order.
+    // Every filter is reset and redesigned on the next block.
+    tone.prepare (sampleRate);
+    saturation.prepare (oversampledRate);
+    tapeDesign.invalidate();
+
+    hiss.prepare (sampleRate);
+    wowFlutter.prepare (sampleRate);
 
     feed.resetLevels();
     autoGain.reset();
@@ -151,42 +157,73 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     bypassDelay.write (buffer);
 
     const auto values = readBlockValues();
-
-    // Filter redesigns (warmth shelf, tape-type filters) happen here.
+    tone.updateWarmthShelf (values.warmth, values.tapeSpeed, values.speed.shelfSpeedFactor);
+    updateTapeTypeFilters (values);
 
     buffer.applyGain (values.inputGain);
 
-    float* left = buffer.getWritePointer (0);
-    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    float* const* channels = buffer.getArrayOfWritePointers();
+    float* left = channels[0];
+    float* right = numChannels > 1 ? channels[1] : nullptr;
 
     const float inputRms = feed.writeInput (left, right, numSamples);
     const float autoGainFactor = autoGain.computeFactor (values.autoGainOn);
 
     auto hostBlock = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
-    auto oversampledBlock = oversampling->processSamplesUp (hostBlock);
-    juce::ignoreUnused (oversampledBlock); // saturation runs on the oversampled block here
+    auto oversampled = oversampling->processSamplesUp (hostBlock);
+    saturate (oversampled, values);
     oversampling->processSamplesDown (hostBlock);
 
-    applyToneAndGain (buffer, numChannels, values, autoGainFactor);
-
-    // Wow and flutter (flutter > 0.001), then hiss (hiss > 0.001), run here.
-
+    applyToneAndGain (channels, numChannels, numSamples, values, autoGainFactor);
+    applyWowFlutter (left, right, numSamples, values);
+    applyHiss (left, right, numSamples, values);
     limiter.process (left, right, numSamples);
 
     const float outputRms = feed.writeOutput (left, right, numSamples);
     autoGain.updateAverages (inputRms, outputRms, numSamples, currentSampleRate);
 }
 
-void FerrovoxAudioProcessor::applyToneAndGain (juce::AudioBuffer<float>& buffer, int numChannels,
+void FerrovoxAudioProcessor::updateTapeTypeFilters (const BlockValues& values)
+{
+    if (! tapeDesign.needsRedesign (values.tapeType, values.warmth, values.drive))
+        return;
+
+    const auto& tape = kTapeParams[(size_t) clampTapeType (values.tapeType)];
+    saturation.designEmphasis (tape, values.warmth, values.drive);
+    tone.designTapeFilters (tape);
+
+    tapeDesign.remember (values.tapeType, values.warmth, values.drive);
+}
+
+void FerrovoxAudioProcessor::saturate (juce::dsp::AudioBlock<float>& oversampled, const BlockValues& values) noexcept
+{
+    saturation.process (oversampled, { values.drive, values.bias, values.tapeType, values.speed.driveSpeedFactor });
+}
+
+void FerrovoxAudioProcessor::applyToneAndGain (float* const* channels, int numChannels, int numSamples,
                                                const BlockValues& values, float autoGainFactor) noexcept
 {
-    const bool tapeOn = values.drive >= 0.01f;
-    const float makeup = tapeOn ? 1.0f + 0.4f * values.drive : 1.0f;
+    const bool tapeEngaged = values.drive >= TapeSaturation::bypassBelowDrive;
+    const float makeup = tapeEngaged ? 1.0f + 0.4f * values.drive : 1.0f;
     const float gain = makeup * autoGainFactor * values.outputGain;
 
-    // Head bump, lowpass and warmth shelf run per sample before the gain.
     for (int ch = 0; ch < numChannels; ++ch)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, buffer.getNumSamples());
+        tone.process (ch, channels[ch], numSamples, tapeEngaged, gain);
+}
+
+void FerrovoxAudioProcessor::applyWowFlutter (float* left, float* right, int numSamples,
+                                              const BlockValues& values) noexcept
+{
+    if (values.flutter > 0.001f)
+        wowFlutter.process (left, right, numSamples, values.flutter, values.speed.flutterSpeedFactor);
+}
+
+void FerrovoxAudioProcessor::applyHiss (float* left, float* right, int numSamples, const BlockValues& values) noexcept
+{
+    const float amount = params.hiss->load();
+
+    if (amount > 0.001f)
+        hiss.process (left, right, numSamples, amount, values.speed.hissSpeedFactor);
 }
 
 void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -7,7 +7,12 @@
 #include "BypassDelay.h"
 #include "LookAheadLimiter.h"
 #include "MeterFeed.h"
+#include "TapeDesignMemory.h"
+#include "TapeHiss.h"
 #include "TapeParameters.h"
+#include "TapeSaturation.h"
+#include "ToneStage.h"
+#include "WowFlutter.h"
 
 #include <array>
 #include <atomic>
@@ -82,14 +87,25 @@ private:
     };
 
     BlockValues readBlockValues() const noexcept;
-    void applyToneAndGain (juce::AudioBuffer<float>& buffer, int numChannels, const BlockValues& values,
+    void updateTapeTypeFilters (const BlockValues& values);
+    void saturate (juce::dsp::AudioBlock<float>& oversampled, const BlockValues& values) noexcept;
+    void applyToneAndGain (float* const* channels, int numChannels, int numSamples, const BlockValues& values,
                            float autoGainFactor) noexcept;
+    void applyWowFlutter (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+    void applyHiss (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
 
     ferrovox::MeterFeed feed;
 
+    // The tape chain, in signal order.
+    ferrovox::TapeSaturation saturation;
+    ferrovox::ToneStage tone;
+    ferrovox::WowFlutter wowFlutter;
+    ferrovox::TapeHiss hiss;
     ferrovox::AutoGain autoGain;
     ferrovox::LookAheadLimiter limiter;
     ferrovox::BypassDelay bypassDelay;
+
+    ferrovox::TapeDesignMemory tapeDesign;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
     static constexpr int oversamplingExponent = 2;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MagneticModel.h"
+#include "TapeParameters.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace ferrovox
+{
+
+/** The recording stage, run on the four-times oversampled block: high-frequency pre-emphasis,
+    the magnetic model (mid and side for stereo, the side with a 1.2 times wider loop) and the
+    matching de-emphasis. Below drive 0.01 it leaves the samples alone and forgets its memory.
+*/
+class TapeSaturation
+{
+public:
+    /** Values for one block. */
+    struct Settings
+    {
+        float drive = 0.0f;
+        float bias = 0.0f;
+        int tapeType = 0;
+        float driveSpeedFactor = 1.0f;
+    };
+
+    static constexpr float bypassBelowDrive = 0.01f;
+    static constexpr float sideWidthFactor = 1.2f;
+
+    /** Gives the emphasis filters a flat design of their final order and clears all state. */
+    void prepare (double oversampledRate);
+
+    /** Zeroes the emphasis filters and the magnetic memory. */
+    void reset() noexcept;
+
+    /** Designs the emphasis pair for a tape type: a high shelf of warmth x amount x drive dB up
+        before the model and the same down after it. Filter states are kept. */
+    void designEmphasis (const TapeTypeParams& tape, float warmth, float drive);
+
+    /** Processes one or two channels of the oversampled block in place. */
+    void process (juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept;
+
+    /** The model's constants for a block (exposed for tests and benchmarks). */
+    static MagneticConstants constantsFor (const Settings& settings) noexcept;
+
+    const std::array<float, 4>& getHysteresisState() const noexcept { return hysteresisState; }
+
+private:
+    void bypass (int numChannels) noexcept;
+
+    double oversampledRate = 176400.0;
+    std::array<juce::dsp::IIR::Filter<float>, 2> preEmphasis, deEmphasis;
+
+    /** Mid magnetisation, mid field, side magnetisation, side field. */
+    std::array<float, 4> hysteresisState {};
+};
+
+} // namespace ferrovox

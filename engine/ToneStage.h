@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TapeParameters.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace ferrovox
+{
+
+/** The tone of the tape at the host rate: the tape type's head bump (a low shelf) and
+    high-frequency loss (a first-order lowpass, "911" only), then the warmth shelf whose corner
+    follows the tape speed. The head bump and lowpass run only while the tape stage is engaged.
+*/
+class ToneStage
+{
+public:
+    static constexpr float shelfQ = 0.707f;
+    static constexpr float shelfRedesignStep = 0.001f;
+
+    /** Gives every filter a flat design of its final order and clears all state. */
+    void prepare (double sampleRate);
+
+    void reset() noexcept;
+
+    /** Forces the warmth shelf to be redesigned on the next call to updateWarmthShelf. */
+    void invalidateWarmthShelf() noexcept { lastShelfWarmth = -1.0f; }
+
+    /** Redesigns the warmth shelf when warmth moved by 0.001 or more or the tape speed changed:
+        -2 dB at warmth 0 through flat at 0.5 to +2 dB at 1, corner 250 Hz x the speed factor. */
+    void updateWarmthShelf (float warmth, int tapeSpeed, float shelfSpeedFactor);
+
+    /** Designs the head bump and the lowpass of a tape type; a type without one of them leaves
+        that filter's coefficients and state alone and stops running it. */
+    void designTapeFilters (const TapeTypeParams& tape);
+
+    /** Tone filters and then `gain` on every sample of one channel. With `tapeEngaged` false the
+        head bump and lowpass of that channel are cleared and skipped. */
+    void process (int channel, float* samples, int numSamples, bool tapeEngaged, float gain) noexcept;
+
+    bool isHeadBumpEnabled() const noexcept { return headBumpEnabled; }
+    bool isLowpassEnabled() const noexcept { return lowpassEnabled; }
+
+private:
+    double sampleRate = 44100.0;
+
+    std::array<juce::dsp::IIR::Filter<float>, 2> headBump;
+    bool headBumpEnabled = false;
+    std::array<juce::dsp::IIR::Filter<float>, 2> tapeLowpass;
+    bool lowpassEnabled = false;
+    std::array<juce::dsp::IIR::Filter<float>, 2> warmthShelf;
+
+    float lastShelfWarmth = -1.0f;
+    int lastTapeSpeed = -1;
+};
+
+} // namespace ferrovox
