@@ -106,11 +106,14 @@ juce::Image PremiumButton::bakeState (int pixelWidth, int pixelHeight, int width
         paintFace (g, face, radii.face, on, (juce::int64) reinterpret_cast<std::uintptr_t> (this));
 
     // Blue accent along the bottom edge.
-    juce::Path accent;
-    accent.startNewSubPath (4.0f, h - 3.0f);
-    accent.lineTo (w - 4.0f, h - 3.0f);
-    g.setColour (juce::Colour (0x8c6a98d0));
-    g.strokePath (accent, juce::PathStrokeType (0.8f));
+    if (w > 8.0f)
+    {
+        juce::Path accent;
+        accent.startNewSubPath (4.0f, h - 3.0f);
+        accent.lineTo (w - 4.0f, h - 3.0f);
+        g.setColour (juce::Colour (0x8c6a98d0));
+        g.strokePath (accent, juce::PathStrokeType (0.8f));
+    }
 
     return image;
 }

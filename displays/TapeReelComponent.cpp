@@ -56,6 +56,9 @@ void TapeReelComponent::paint (juce::Graphics& g)
     const auto frame = frameForAngle (angle, direction);
     const auto area = reelArea (getWidth(), getHeight());
 
+    if (area.isEmpty())
+        return;
+
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (atlas, area.getX(), area.getY(), area.getWidth(), area.getHeight(), (frame % atlasColumns) * cellSize,
                  (frame / atlasColumns) * cellSize, cellSize, cellSize);

@@ -9,6 +9,9 @@ juce::Rectangle<float> roundedArea (float x, float y, float w, float h)
 
 void strokeRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness)
 {
+    if (area.isEmpty())
+        return;
+
     juce::Path path;
     path.addRoundedRectangle (area, corner);
     g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
@@ -73,10 +76,14 @@ void TransportSwitch::paint (juce::Graphics& g)
         g.fillRoundedRectangle (key, r);
     }
 
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x61));
-    strokeLine (g, 3.0f, 2.0f, w - 3.0f, 2.0f, 1.0f);
-    g.setColour (juce::Colour (0x8c000000));
-    strokeLine (g, 3.0f, h - 2.0f, w - 3.0f, h - 2.0f, 1.0f);
+    // Edge light and shade; a key too narrow for them would get them drawn backwards.
+    if (w > 6.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x61));
+        strokeLine (g, 3.0f, 2.0f, w - 3.0f, 2.0f, 1.0f);
+        g.setColour (juce::Colour (0x8c000000));
+        strokeLine (g, 3.0f, h - 2.0f, w - 3.0f, h - 2.0f, 1.0f);
+    }
 
     g.setColour (juce::Colour (0xff0e0f12));
     strokeRounded (g, key, r, 1.0f);

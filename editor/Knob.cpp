@@ -44,12 +44,12 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    // Re-anchoring on every normal drag event lets Shift take over from the current point.
-    dragStartY = e.y;
-    dragStartValue = getValue();
-
     if (isEnabled())
         juce::Slider::mouseDrag (e);
+
+    // Re-anchoring on every normal drag event lets Shift take over from the current point and value.
+    dragStartY = e.y;
+    dragStartValue = getValue();
 }
 
 void Knob::handleMenuResult (int result)
