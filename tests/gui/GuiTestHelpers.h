@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace ferrovox::test
+{
+
+/** A cleared (transparent) ARGB image with `draw` run on a graphics context over it. */
+inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+/** The component's own painting (and its children's) at its current size, at one pixel per unit. */
+inline juce::Image paintComponent (juce::Component& component)
+{
+    return drawInto (component.getWidth(), component.getHeight(),
+                     [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+}
+
+/** Fails with the two colours when any channel differs by more than `tolerance`. */
+inline testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const auto close = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
+        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
+        return testing::AssertionSuccess();
+
+    return testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << ", expected "
+                                       << expected.toDisplayString (true) << " (tolerance " << tolerance << ")";
+}
+
+/** Number of pixels whose ARGB values differ. */
+inline int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return -1;
+
+    int different = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                ++different;
+
+    return different;
+}
+
+/** True when no pixel of the image has any opacity. */
+inline bool isFullyTransparent (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return false;
+
+    return true;
+}
+
+/** A mouse event on `component` at (x, y), as JUCE would deliver it. */
+inline juce::MouseEvent mouseEvent (juce::Component& component, float x, float y, juce::ModifierKeys mods,
+                                    juce::Point<float> downPosition = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                             now, downPosition, now, clicks, false);
+}
+
+/** Lets queued messages (asynchronous callbacks, modal results) run. */
+inline void runMessageLoop (int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+} // namespace ferrovox::test

@@ -1,0 +1,17 @@
+// The GUI tests open real windows (menus, dialogs) on a bare X server without a window
+// manager, where some of the window properties JUCE sets name atoms that do not exist. JUCE
+// leaves X error handling to the host application when it runs as a plug-in, and Xlib's own
+// handler ends the process on the first such harmless error. This test program is the host
+// here, so it installs a handler that ignores them, before JUCE opens the display.
+
+#include <X11/Xlib.h>
+
+namespace
+{
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+const bool installed = [] {
+    XSetErrorHandler (ignoreXError);
+    return true;
+}();
+} // namespace
