@@ -6,7 +6,7 @@ namespace
 {
 juce::Rectangle<float> area (float x, float y, float w, float h)
 {
-    return { x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f) };
+    return {x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f)};
 }
 
 /** The face of the key with its shade, row grain and sheen; `seed` picks the grain. */
@@ -33,12 +33,12 @@ void paintFace (juce::Graphics& g, juce::Rectangle<float> face, float corner, bo
     // Row grain.
     juce::Random random (seed);
 
-    for (int y = 5; (float) y < 4.5f + fh; ++y)
+    for (int y = 5; (float)y < 4.5f + fh; ++y)
     {
         const auto white = random.nextBool();
         const auto alpha = random.nextFloat() * 0.016f;
         g.setColour ((white ? juce::Colours::white : juce::Colours::black).withAlpha (alpha));
-        g.fillRect (juce::Rectangle<float> (4.5f, (float) y, fw, 1.0f));
+        g.fillRect (juce::Rectangle<float> (4.5f, (float)y, fw, 1.0f));
     }
 
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) (on ? 0x1c : 0x12)), 4.5f,
@@ -55,7 +55,7 @@ PremiumButton::~PremiumButton() = default;
 PremiumButton::CornerRadii PremiumButton::cornerRadii (float radius)
 {
     const auto outline = juce::jmax (radius - 2.0f, 1.0f);
-    return { outline, juce::jmax (outline - 0.5f, 1.0f), juce::jmax (outline - 2.5f, 1.0f) };
+    return {outline, juce::jmax (outline - 0.5f, 1.0f), juce::jmax (outline - 2.5f, 1.0f)};
 }
 
 void PremiumButton::resized()
@@ -66,8 +66,8 @@ void PremiumButton::resized()
     if (w <= 0 || h <= 0)
         return;
 
-    const auto pixelWidth = juce::roundToInt ((float) w * renderScale);
-    const auto pixelHeight = juce::roundToInt ((float) h * renderScale);
+    const auto pixelWidth = juce::roundToInt ((float)w * renderScale);
+    const auto pixelHeight = juce::roundToInt ((float)h * renderScale);
     offImage = bakeState (pixelWidth, pixelHeight, w, h, false);
     onImage = bakeState (pixelWidth, pixelHeight, w, h, true);
 }
@@ -79,8 +79,8 @@ juce::Image PremiumButton::bakeState (int pixelWidth, int pixelHeight, int width
     g.fillAll (juce::Colours::transparentBlack);
     g.addTransform (juce::AffineTransform::scale (renderScale));
 
-    const auto w = (float) width;
-    const auto h = (float) height;
+    const auto w = (float)width;
+    const auto h = (float)height;
     const auto radii = cornerRadii (cornerRadius);
 
     // Outline and bevelled body, light at the top-left.
@@ -93,7 +93,7 @@ juce::Image PremiumButton::bakeState (int pixelWidth, int pixelHeight, int width
 
     const auto body = area (2.5f, 2.5f, w - 5.0f, h - 5.0f);
 
-    if (! body.isEmpty())
+    if (!body.isEmpty())
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xffb8bac0), 2.5f, 2.5f, juce::Colour (0xff26282e),
                                                  w - 2.5f, h - 2.5f, false));
@@ -102,7 +102,7 @@ juce::Image PremiumButton::bakeState (int pixelWidth, int pixelHeight, int width
 
     const auto face = area (4.5f, 4.5f, w - 9.0f, h - 9.0f);
 
-    if (! face.isEmpty())
+    if (!face.isEmpty())
         paintFace (g, face, radii.face, on, (juce::int64) reinterpret_cast<std::uintptr_t> (this));
 
     // Blue accent along the bottom edge.

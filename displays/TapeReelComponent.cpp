@@ -30,16 +30,16 @@ void TapeReelComponent::timerCallback()
 
 int TapeReelComponent::frameForAngle (float angleRadians, float turnDirection)
 {
-    const auto frame = (int) std::lround (turnDirection * angleRadians / fullTurn * (float) framesPerTurn);
+    const auto frame = (int)std::lround (turnDirection * angleRadians / fullTurn * (float)framesPerTurn);
     return ((frame % framesPerTurn) + framesPerTurn) % framesPerTurn;
 }
 
 juce::Rectangle<int> TapeReelComponent::reelArea (int width, int height)
 {
-    const auto cx = (float) width * 0.5f;
-    const auto cy = (float) height * 0.5f;
+    const auto cx = (float)width * 0.5f;
+    const auto cy = (float)height * 0.5f;
     const auto r = juce::jmin (cx, cy) - 1.5f;
-    return { (int) (cx - r), (int) (cy - r), (int) (2.0f * r), (int) (2.0f * r) };
+    return {(int)(cx - r), (int)(cy - r), (int)(2.0f * r), (int)(2.0f * r)};
 }
 
 bool TapeReelComponent::hasUsableAtlas() const
@@ -50,7 +50,7 @@ bool TapeReelComponent::hasUsableAtlas() const
 
 void TapeReelComponent::paint (juce::Graphics& g)
 {
-    if (! hasUsableAtlas())
+    if (!hasUsableAtlas())
         return;
 
     const auto frame = frameForAngle (angle, direction);

@@ -4,7 +4,7 @@ namespace
 {
 juce::Rectangle<float> roundedArea (float x, float y, float w, float h)
 {
-    return { x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f) };
+    return {x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f)};
 }
 
 void strokeRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness)
@@ -35,15 +35,21 @@ TransportSwitch::LensColours TransportSwitch::lensColours (bool on)
     if (on)
     {
         const juce::Colour lamp (0xffe23a2e);
-        return { juce::Colour (0xfff26a4e), juce::Colour (0xff7e1710),     lamp,
-                 lamp.brighter (0.35f).withAlpha ((juce::uint8) 0x9e), juce::Colours::white.withAlpha ((juce::uint8) 0x4c),
-                 juce::Colour (0xffffede6) };
+        return {juce::Colour (0xfff26a4e),
+                juce::Colour (0xff7e1710),
+                lamp,
+                lamp.brighter (0.35f).withAlpha ((juce::uint8)0x9e),
+                juce::Colours::white.withAlpha ((juce::uint8)0x4c),
+                juce::Colour (0xffffede6)};
     }
 
     const juce::Colour lamp (0xffe8b54b);
-    return { juce::Colour (0xffc3a648), juce::Colour (0xff483814),     lamp,
-             lamp.brighter (0.35f).withAlpha ((juce::uint8) 0x3d), juce::Colours::white.withAlpha ((juce::uint8) 0x38),
-             juce::Colour (0xff3a2a08) };
+    return {juce::Colour (0xffc3a648),
+            juce::Colour (0xff483814),
+            lamp,
+            lamp.brighter (0.35f).withAlpha ((juce::uint8)0x3d),
+            juce::Colours::white.withAlpha ((juce::uint8)0x38),
+            juce::Colour (0xff3a2a08)};
 }
 
 float TransportSwitch::lensCornerRadius (float keyCornerRadius) { return juce::jmax (keyCornerRadius - 2.0f, 1.0f); }
@@ -55,8 +61,8 @@ juce::Rectangle<float> TransportSwitch::lensArea (float width, float height)
 
 void TransportSwitch::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
     const auto r = cornerRadius;
     const auto r2 = lensCornerRadius (r);
     const auto on = getToggleState();
@@ -69,7 +75,7 @@ void TransportSwitch::paint (juce::Graphics& g)
     // Key body.
     const auto key = roundedArea (1.0f, 1.0f, w - 2.0f, h - 2.0f);
 
-    if (! key.isEmpty())
+    if (!key.isEmpty())
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff6c6e74), 1.0f, 1.0f, juce::Colour (0xff232529),
                                                  w - 1.0f, h - 1.0f, false));
@@ -79,7 +85,7 @@ void TransportSwitch::paint (juce::Graphics& g)
     // Edge light and shade; a key too narrow for them would get them drawn backwards.
     if (w > 6.0f)
     {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x61));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x61));
         strokeLine (g, 3.0f, 2.0f, w - 3.0f, 2.0f, 1.0f);
         g.setColour (juce::Colour (0x8c000000));
         strokeLine (g, 3.0f, h - 2.0f, w - 3.0f, h - 2.0f, 1.0f);
@@ -94,10 +100,10 @@ void TransportSwitch::paint (juce::Graphics& g)
 
     const auto lens = lensArea (w, h);
 
-    if (! lens.isEmpty())
+    if (!lens.isEmpty())
     {
-        g.setGradientFill (juce::ColourGradient (colours.lensTop, w * 0.5f, 4.0f, colours.lensBottom, w * 0.5f,
-                                                 h - 4.0f, false));
+        g.setGradientFill (
+            juce::ColourGradient (colours.lensTop, w * 0.5f, 4.0f, colours.lensBottom, w * 0.5f, h - 4.0f, false));
         g.fillRoundedRectangle (lens, r2);
 
         juce::Graphics::ScopedSaveState saved (g);
@@ -105,8 +111,9 @@ void TransportSwitch::paint (juce::Graphics& g)
         lensPath.addRoundedRectangle (lens, r2);
         g.reduceClipRegion (lensPath);
 
-        g.setGradientFill (juce::ColourGradient (colours.glowCentre, w * 0.5f, h * 0.5f, juce::Colours::transparentBlack,
-                                                 w * 0.5f + 0.55f * lens.getWidth(), h * 0.5f, true));
+        g.setGradientFill (juce::ColourGradient (colours.glowCentre, w * 0.5f, h * 0.5f,
+                                                 juce::Colours::transparentBlack, w * 0.5f + 0.55f * lens.getWidth(),
+                                                 h * 0.5f, true));
         g.fillRect (lens);
 
         g.setGradientFill (juce::ColourGradient (colours.sheenStart, 4.0f, 4.0f, juce::Colours::white.withAlpha (0.0f),

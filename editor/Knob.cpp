@@ -62,8 +62,8 @@ void Knob::handleMenuResult (int result)
 
 void Knob::showValueInput()
 {
-    auto* window = new juce::AlertWindow ("Enter value", "Type a value for " + getName() + ":",
-                                          juce::MessageBoxIconType::NoIcon);
+    auto* window =
+        new juce::AlertWindow ("Enter value", "Type a value for " + getName() + ":", juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("v", juce::String (getValue(), 4));
     window->addButton ("Set", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0);
@@ -87,8 +87,8 @@ void Knob::showValueInput()
 
 double Knob::fineDragValue (double startValue, int startY, int y, juce::Range<double> range, int sensitivity)
 {
-    const auto pixelsForFullRange = (double) juce::jmax (sensitivity, 1) * 10.0;
-    const auto value = startValue + range.getLength() * (double) (startY - y) / pixelsForFullRange;
+    const auto pixelsForFullRange = (double)juce::jmax (sensitivity, 1) * 10.0;
+    const auto value = startValue + range.getLength() * (double)(startY - y) / pixelsForFullRange;
     return range.clipValue (value);
 }
 

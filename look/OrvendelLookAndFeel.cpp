@@ -7,12 +7,12 @@ namespace
 {
     juce::PathStrokeType thinStroke (float thickness)
     {
-        return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+        return {thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt};
     }
 
     juce::Rectangle<float> floatRect (float x, float y, float w, float h)
     {
-        return { x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f) };
+        return {x, y, juce::jmax (w, 0.0f), juce::jmax (h, 0.0f)};
     }
 
     /** The ticked row (the current preset) carries a check mark in front of its name. */
@@ -64,8 +64,8 @@ int LookAndFeel::getPopupMenuBorderSize() { return 1; }
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool /*isButtonDown*/, int /*buttonX*/,
                                 int /*buttonY*/, int /*buttonW*/, int /*buttonH*/, juce::ComboBox&)
 {
-    const auto w = (float) width;
-    const auto h = (float) height;
+    const auto w = (float)width;
+    const auto h = (float)height;
     const auto body = floatRect (0.5f, 0.5f, w - 1.0f, h - 1.0f);
 
     g.setColour (well);
@@ -78,7 +78,7 @@ void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool /
 
     juce::Path outline;
     outline.addRoundedRectangle (body, 3.0f);
-    g.setColour (border.withAlpha ((juce::uint8) 0xcc));
+    g.setColour (border.withAlpha ((juce::uint8)0xcc));
     g.strokePath (outline, thinStroke (0.8f));
 
     juce::Path arrow;

@@ -31,18 +31,18 @@ public:
     int getPopupMenuBorderSize() override;
 
     /** A dark rounded well with a thin inner line, an outline and a small downward arrow. */
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
 
     /** 18 px bold. */
     juce::Font getComboBoxFont (juce::ComboBox&) override;
 
-    const juce::Colour well { 0xff100c08 };
-    const juce::Colour panel { 0xff1e1b14 };
-    const juce::Colour border { 0xff382e1e };
-    const juce::Colour accent { 0xffe09838 };
-    const juce::Colour text { 0xffe8dfce };
-    const juce::Colour textDim { 0xff907860 };
+    const juce::Colour well{0xff100c08};
+    const juce::Colour panel{0xff1e1b14};
+    const juce::Colour border{0xff382e1e};
+    const juce::Colour accent{0xffe09838};
+    const juce::Colour text{0xffe8dfce};
+    const juce::Colour textDim{0xff907860};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

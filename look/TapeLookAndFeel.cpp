@@ -8,12 +8,12 @@ constexpr int kKnurlRidges = 44;
 
 juce::PathStrokeType stroke (float thickness)
 {
-    return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt };
+    return {thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt};
 }
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
 {
-    return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+    return {centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius};
 }
 
 void strokeLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float thickness)
@@ -51,8 +51,8 @@ TapeLookAndFeel::~TapeLookAndFeel() = default;
 void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
 {
-    const juce::Point<float> centre ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
-    const auto r = (float) juce::jmin (width, height) * 0.5f - 6.0f;
+    const juce::Point<float> centre ((float)x + (float)width * 0.5f, (float)y + (float)height * 0.5f);
+    const auto r = (float)juce::jmin (width, height) * 0.5f - 6.0f;
     const auto c = 0.7f * r;
 
     if (r <= 0.0f)
@@ -77,13 +77,13 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     // Knurled edge: a dark groove and, half a ridge on, a crest lit from the upper left.
     for (int i = 0; i < kKnurlRidges; ++i)
     {
-        const auto a = (float) i * kTwoPi / (float) kKnurlRidges;
+        const auto a = (float)i * kTwoPi / (float)kKnurlRidges;
         const auto shade = 0.5f + 0.5f * std::cos (a - 1.25f * kPi);
 
         g.setColour (juce::Colour (0x47000000));
         strokeLine (g, polar (centre, 0.8f * r, a), polar (centre, 0.985f * r, a), 1.6f);
 
-        const auto crest = a + kPi / (float) kKnurlRidges;
+        const auto crest = a + kPi / (float)kKnurlRidges;
         g.setColour (juce::Colours::white.withAlpha (0.05f + 0.18f * shade));
         strokeLine (g, polar (centre, 0.8f * r, crest), polar (centre, 0.985f * r, crest), 1.0f);
     }
@@ -113,7 +113,7 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
         for (int k = 0;; ++k)
         {
-            const auto a = 0.1f * (float) k;
+            const auto a = 0.1f * (float)k;
 
             if (a >= kTwoPi)
                 break;

@@ -53,7 +53,8 @@ juce::AlertWindow* openAlertWindow()
 juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
 {
     for (auto* child : parent.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == text)
             return button;
 
     return nullptr;
@@ -74,12 +75,12 @@ TEST (KnobFineDrag, TenTimesFinerThanTheSensitivityAndClampedToTheRange)
     };
 
     const Case cases[] = {
-        { 0.0, 100, -150, gain, 250, 2.4 },      // 250 px up
-        { 0.0, 100, 350, gain, 250, -2.4 },      // 250 px down
-        { 11.0, 100, -150, gain, 250, 12.0 },    // stops at the top
-        { -11.0, 0, 2500, gain, 250, -12.0 },    // stops at the bottom
-        { 0.5, 40, 30, { 0.0, 1.0 }, 100, 0.51 }, // 10 px of a 1000 px full range
-        { 0.0, 10, 9, gain, 0, 2.4 },            // sensitivity raised to 1: 10 px per full range
+        {0.0, 100, -150, gain, 250, 2.4},     // 250 px up
+        {0.0, 100, 350, gain, 250, -2.4},     // 250 px down
+        {11.0, 100, -150, gain, 250, 12.0},   // stops at the top
+        {-11.0, 0, 2500, gain, 250, -12.0},   // stops at the bottom
+        {0.5, 40, 30, {0.0, 1.0}, 100, 0.51}, // 10 px of a 1000 px full range
+        {0.0, 10, 9, gain, 0, 2.4},           // sensitivity raised to 1: 10 px per full range
     };
 
     for (const auto& c : cases)
@@ -89,40 +90,40 @@ TEST (KnobFineDrag, TenTimesFinerThanTheSensitivityAndClampedToTheRange)
 
 TEST_F (KnobFixture, ShiftDragOf250PixelsUpAddsTwoPointFourAndStopsAtTheEnds)
 {
-    knob.mouseDown (mouseEvent (knob, 56, 100, leftButton, { 56, 100 }));
-    knob.mouseDrag (mouseEvent (knob, 56, -150, leftButtonShift, { 56, 100 }));
+    knob.mouseDown (mouseEvent (knob, 56, 100, leftButton, {56, 100}));
+    knob.mouseDrag (mouseEvent (knob, 56, -150, leftButtonShift, {56, 100}));
     EXPECT_NEAR (knob.getValue(), 2.4, 1e-9);
 
-    knob.mouseDrag (mouseEvent (knob, 56, -5000, leftButtonShift, { 56, 100 }));
+    knob.mouseDrag (mouseEvent (knob, 56, -5000, leftButtonShift, {56, 100}));
     EXPECT_DOUBLE_EQ (knob.getValue(), 12.0);
 
-    knob.mouseDrag (mouseEvent (knob, 56, 9000, leftButtonShift, { 56, 100 }));
+    knob.mouseDrag (mouseEvent (knob, 56, 9000, leftButtonShift, {56, 100}));
     EXPECT_DOUBLE_EQ (knob.getValue(), -12.0);
-    knob.mouseUp (mouseEvent (knob, 56, 9000, juce::ModifierKeys(), { 56, 100 }));
+    knob.mouseUp (mouseEvent (knob, 56, 9000, juce::ModifierKeys(), {56, 100}));
 }
 
 TEST_F (KnobFixture, ShiftPressedMidDragContinuesFromTheCurrentPointAndValue)
 {
-    knob.mouseDown (mouseEvent (knob, 56, 100, leftButton, { 56, 100 }));
+    knob.mouseDown (mouseEvent (knob, 56, 100, leftButton, {56, 100}));
 
     // A normal drag of 50 px up moves a fifth of the range.
-    knob.mouseDrag (mouseEvent (knob, 56, 50, leftButton, { 56, 100 }));
+    knob.mouseDrag (mouseEvent (knob, 56, 50, leftButton, {56, 100}));
     ASSERT_NEAR (knob.getValue(), 4.8, 1e-9);
 
     // 50 px more with Shift adds a tenth of that, measured from where Shift took over.
-    knob.mouseDrag (mouseEvent (knob, 56, 0, leftButtonShift, { 56, 100 }));
+    knob.mouseDrag (mouseEvent (knob, 56, 0, leftButtonShift, {56, 100}));
     EXPECT_NEAR (knob.getValue(), 4.8 + 0.48, 1e-9);
 
     // Releasing Shift hands back to the slider, which measures from the mouse-down point.
-    knob.mouseDrag (mouseEvent (knob, 56, 0, leftButton, { 56, 100 }));
+    knob.mouseDrag (mouseEvent (knob, 56, 0, leftButton, {56, 100}));
     EXPECT_NEAR (knob.getValue(), 9.6, 1e-9);
-    knob.mouseUp (mouseEvent (knob, 56, 0, juce::ModifierKeys(), { 56, 100 }));
+    knob.mouseUp (mouseEvent (knob, 56, 0, juce::ModifierKeys(), {56, 100}));
 }
 
 TEST_F (KnobFixture, LeftButtonStartsAGestureButRightClickOnlyOpensTheMenu)
 {
-    knob.mouseDown (mouseEvent (knob, 56, 56, rightButton, { 56, 56 }));
-    knob.mouseDrag (mouseEvent (knob, 56, -100, rightButton, { 56, 56 }));
+    knob.mouseDown (mouseEvent (knob, 56, 56, rightButton, {56, 56}));
+    knob.mouseDrag (mouseEvent (knob, 56, -100, rightButton, {56, 56}));
 
     EXPECT_EQ (counter.dragsStarted, 0);
     EXPECT_EQ (counter.valueChanges, 0);
@@ -132,8 +133,8 @@ TEST_F (KnobFixture, LeftButtonStartsAGestureButRightClickOnlyOpensTheMenu)
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.0) << "dismissing the menu must change nothing";
 
     // The same press with the left button is a gesture, as the attachment needs.
-    knob.mouseDown (mouseEvent (knob, 56, 56, leftButton, { 56, 56 }));
-    knob.mouseUp (mouseEvent (knob, 56, 56, juce::ModifierKeys(), { 56, 56 }));
+    knob.mouseDown (mouseEvent (knob, 56, 56, leftButton, {56, 56}));
+    knob.mouseUp (mouseEvent (knob, 56, 56, juce::ModifierKeys(), {56, 56}));
     EXPECT_EQ (counter.dragsStarted, 1);
     EXPECT_EQ (counter.dragsEnded, 1);
 }
@@ -145,12 +146,12 @@ TEST_F (KnobFixture, ResetToDefaultGivesTheSameValueAsDoubleClickAndAltClick)
     const auto fromMenu = knob.getValue();
 
     knob.setValue (7.0, juce::dontSendNotification);
-    knob.mouseDoubleClick (mouseEvent (knob, 56, 56, leftButton, { 56, 56 }, 2));
+    knob.mouseDoubleClick (mouseEvent (knob, 56, 56, leftButton, {56, 56}, 2));
     const auto fromDoubleClick = knob.getValue();
 
     knob.setValue (7.0, juce::dontSendNotification);
-    knob.mouseDown (mouseEvent (knob, 56, 56, leftButton.withFlags (juce::ModifierKeys::altModifier), { 56, 56 }));
-    knob.mouseUp (mouseEvent (knob, 56, 56, juce::ModifierKeys(), { 56, 56 }));
+    knob.mouseDown (mouseEvent (knob, 56, 56, leftButton.withFlags (juce::ModifierKeys::altModifier), {56, 56}));
+    knob.mouseUp (mouseEvent (knob, 56, 56, juce::ModifierKeys(), {56, 56}));
     const auto fromAltClick = knob.getValue();
 
     EXPECT_DOUBLE_EQ (fromMenu, -3.0);
@@ -170,7 +171,7 @@ TEST_F (KnobFixture, IsAWheelEnabledVerticalDragKnobWithoutTextBox)
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_TRUE (knob.isScrollWheelEnabled());
 
-    juce::MouseWheelDetails wheel {};
+    juce::MouseWheelDetails wheel{};
     wheel.deltaY = 0.25f;
     knob.mouseWheelMove (mouseEvent (knob, 56, 56, juce::ModifierKeys()), wheel);
     EXPECT_GT (knob.getValue(), 0.0);
@@ -188,14 +189,14 @@ TEST (KnobTypedValue, LeadingNumberClampedToTheRange)
     };
 
     const Case cases[] = {
-        { "3.5 dB", gain, 3.5 },
-        { "  -2.25", gain, -2.25 },
-        { "dB 3", gain, 0.0 },           // no leading number counts as 0
-        { "", gain, 0.0 },
-        { "loud", { 1.0, 10.0 }, 1.0 },  // ... clamped to the nearer end
-        { "loud", { -10.0, -1.0 }, -1.0 },
-        { "40", gain, 12.0 },
-        { "-1e6", gain, -12.0 },
+        {"3.5 dB", gain, 3.5},
+        {"  -2.25", gain, -2.25},
+        {"dB 3", gain, 0.0}, // no leading number counts as 0
+        {"", gain, 0.0},
+        {"loud", {1.0, 10.0}, 1.0}, // ... clamped to the nearer end
+        {"loud", {-10.0, -1.0}, -1.0},
+        {"40", gain, 12.0},
+        {"-1e6", gain, -12.0},
     };
 
     for (const auto& c : cases)

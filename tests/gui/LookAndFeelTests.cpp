@@ -15,31 +15,36 @@ struct LookAndFeelFixture : testing::Test
 {
     juce::Image knob (int imageWidth, int imageHeight, int x, int y, int w, int h, float sliderPos)
     {
-        return drawInto (imageWidth, imageHeight, [&] (juce::Graphics& g) {
-            lookAndFeel.drawRotarySlider (g, x, y, w, h, sliderPos, 1.2f * kPi, 2.8f * kPi, slider);
-        });
+        return drawInto (imageWidth, imageHeight,
+                         [&] (juce::Graphics& g)
+                         { lookAndFeel.drawRotarySlider (g, x, y, w, h, sliderPos, 1.2f * kPi, 2.8f * kPi, slider); });
     }
 
     juce::Image menuItem (int width, int height, bool highlighted, bool ticked, const juce::String& text)
     {
-        return drawInto (width, height, [&] (juce::Graphics& g) {
-            lookAndFeel.drawPopupMenuItem (g, { 0, 0, width, height }, false, true, highlighted, ticked, false, text,
-                                           {}, nullptr, nullptr);
-        });
+        return drawInto (width, height,
+                         [&] (juce::Graphics& g)
+                         {
+                             lookAndFeel.drawPopupMenuItem (g, {0, 0, width, height}, false, true, highlighted, ticked,
+                                                            false, text, {}, nullptr, nullptr);
+                         });
     }
 
     /** The item as the preset list must show it, drawn by hand from the row's rules. */
-    static juce::Image expectedItem (int width, int height, bool highlighted, const juce::String& shownText,
-                                     bool bold, juce::Colour colour)
+    static juce::Image expectedItem (int width, int height, bool highlighted, const juce::String& shownText, bool bold,
+                                     juce::Colour colour)
     {
-        return drawInto (width, height, [&] (juce::Graphics& g) {
-            if (highlighted)
-                g.fillAll (kPanel);
+        return drawInto (
+            width, height,
+            [&] (juce::Graphics& g)
+            {
+                if (highlighted)
+                    g.fillAll (kPanel);
 
-            g.setFont (juce::Font (15.0f, bold ? juce::Font::bold : juce::Font::plain));
-            g.setColour (colour);
-            g.drawFittedText (shownText, { 12, 0, width - 24, height }, juce::Justification::centredLeft, 1);
-        });
+                g.setFont (juce::Font (15.0f, bold ? juce::Font::bold : juce::Font::plain));
+                g.setColour (colour);
+                g.drawFittedText (shownText, {12, 0, width - 24, height}, juce::Justification::centredLeft, 1);
+            });
     }
 
     TapeLookAndFeel lookAndFeel;
@@ -55,8 +60,8 @@ juce::Point<double> inkCentroid (const juce::Image& image, juce::Rectangle<int> 
     for (int y = region.getY(); y < region.getBottom(); ++y)
         for (int x = region.getX(); x < region.getRight(); ++x)
         {
-            const auto weight = (double) (image.getPixelAt (x, y).getRed() - ground.getRed())
-                              / (double) (ink.getRed() - ground.getRed());
+            const auto weight =
+                (double)(image.getPixelAt (x, y).getRed() - ground.getRed()) / (double)(ink.getRed() - ground.getRed());
             sum += weight;
             sx += weight * (x + 0.5);
             sy += weight * (y + 0.5);
@@ -76,16 +81,16 @@ TEST_F (LookAndFeelFixture, PointerTipLightFollowsTheSliderPosition)
     };
 
     const Case cases[] = {
-        { 0.0f, 29.55f, 92.41f }, // about seven o'clock
-        { 0.5f, 56.0f, 11.0f },   // straight up
-        { 1.0f, 82.45f, 92.41f }, // about five o'clock
+        {0.0f, 29.55f, 92.41f}, // about seven o'clock
+        {0.5f, 56.0f, 11.0f},   // straight up
+        {1.0f, 82.45f, 92.41f}, // about five o'clock
     };
 
     for (const auto& c : cases)
     {
         const auto image = knob (112, 112, 0, 0, 112, 112, c.sliderPos);
-        const auto tip = image.getPixelAt ((int) c.tipX, (int) c.tipY);
-        const auto opposite = image.getPixelAt ((int) (112.0f - c.tipX), (int) (112.0f - c.tipY));
+        const auto tip = image.getPixelAt ((int)c.tipX, (int)c.tipY);
+        const auto opposite = image.getPixelAt ((int)(112.0f - c.tipX), (int)(112.0f - c.tipY));
 
         EXPECT_TRUE (coloursNear (tip, kTipHotSpot)) << "sliderPos " << c.sliderPos;
         EXPECT_LT (opposite.getBlue(), 0x80) << "sliderPos " << c.sliderPos << ": no light across the knob";
@@ -130,10 +135,10 @@ TEST_F (LookAndFeelFixture, TickedPresetShowsACheckMarkInBoldAmberAlsoWhenHighli
     };
 
     const Case cases[] = {
-        { false, true, check + "80s Warm", true, kAccent },
-        { true, true, check + "80s Warm", true, kAccent },
-        { false, false, "80s Warm", false, kText },
-        { true, false, "80s Warm", false, kText },
+        {false, true, check + "80s Warm", true, kAccent},
+        {true, true, check + "80s Warm", true, kAccent},
+        {false, false, "80s Warm", false, kText},
+        {true, false, "80s Warm", false, kText},
     };
 
     for (const auto& c : cases)
@@ -152,7 +157,8 @@ TEST_F (LookAndFeelFixture, TickedPresetShowsACheckMarkInBoldAmberAlsoWhenHighli
 
 TEST_F (LookAndFeelFixture, PopupListIsAWellInsideAOnePixelBorder)
 {
-    const auto image = drawInto (120, 90, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 90); });
+    const auto image =
+        drawInto (120, 90, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 120, 90); });
 
     EXPECT_EQ (image.getPixelAt (0, 0), kBorder);
     EXPECT_EQ (image.getPixelAt (119, 45), kBorder);
@@ -168,16 +174,16 @@ TEST_F (LookAndFeelFixture, ComboArrowTipStaysThirteenUnitsFromTheRightEdge)
     box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::red); // ignored by the look-and-feel
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::red);
 
-    for (const auto width : { 230, 120, 64 })
+    for (const auto width : {230, 120, 64})
     {
         const int height = 32;
-        const auto image = drawInto (width, height, [&] (juce::Graphics& g) {
-            lookAndFeel.drawComboBox (g, width, height, false, 0, 0, width, height, box);
-        });
+        const auto image = drawInto (width, height,
+                                     [&] (juce::Graphics& g)
+                                     { lookAndFeel.drawComboBox (g, width, height, false, 0, 0, width, height, box); });
 
         // The arrow, (w - 17, 13) (w - 9, 13) (w - 13, 19), is symmetric about x = w - 13 and
         // has its centroid a third of the way up from the tip, at y = 15.
-        const auto centroid = inkCentroid (image, { width - 22, 8, 18, 16 }, kWell, kTextDim);
+        const auto centroid = inkCentroid (image, {width - 22, 8, 18, 16}, kWell, kTextDim);
         EXPECT_NEAR (centroid.x, width - 13.0, 0.05) << "width " << width;
         EXPECT_NEAR (centroid.y, 15.0, 0.15) << "width " << width;
 

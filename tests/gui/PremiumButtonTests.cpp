@@ -28,10 +28,10 @@ TEST (PremiumButtonGeometry, CornerRadiiOfOutlineBodyAndFace)
     };
 
     const Case cases[] = {
-        { 5.0f, 3.0f, 2.5f, 1.0f }, // the editor's buttons
-        { 6.0f, 4.0f, 3.5f, 1.5f }, // the default
-        { 10.0f, 8.0f, 7.5f, 5.5f },
-        { 2.0f, 1.0f, 1.0f, 1.0f },
+        {5.0f, 3.0f, 2.5f, 1.0f}, // the editor's buttons
+        {6.0f, 4.0f, 3.5f, 1.5f}, // the default
+        {10.0f, 8.0f, 7.5f, 5.5f},
+        {2.0f, 1.0f, 1.0f, 1.0f},
     };
 
     for (const auto& c : cases)
@@ -45,13 +45,13 @@ TEST (PremiumButtonGeometry, CornerRadiiOfOutlineBodyAndFace)
 
 TEST (PremiumButtonBaking, ImagesAreBakedAtTheRenderScale)
 {
-    const std::tuple<float, int, int> cases[] = { { 1.0f, 30, 32 }, { 2.0f, 60, 64 }, { 1.5f, 45, 48 }, { 1.25f, 38, 40 } };
+    const std::tuple<float, int, int> cases[] = {{1.0f, 30, 32}, {2.0f, 60, 64}, {1.5f, 45, 48}, {1.25f, 38, 40}};
 
     for (const auto& [scale, pixelWidth, pixelHeight] : cases)
     {
         const auto button = makeStepButton (scale);
 
-        for (const auto* image : { &button->getOffImage(), &button->getOnImage() })
+        for (const auto* image : {&button->getOffImage(), &button->getOnImage()})
         {
             EXPECT_EQ (image->getWidth(), pixelWidth) << "scale " << scale;
             EXPECT_EQ (image->getHeight(), pixelHeight) << "scale " << scale;
@@ -115,7 +115,7 @@ TEST (PremiumButtonDrawing, ToggleShowsTheBlueFaceAndLightLabelWithoutRebaking)
                 const auto a = bare.getPixelAt (x, y);
                 const auto b = labelled.getPixelAt (x, y);
                 const auto d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                             + std::abs (a.getBlue() - b.getBlue());
+                    + std::abs (a.getBlue() - b.getBlue());
 
                 if (d > largest)
                 {

@@ -16,7 +16,7 @@ juce::Image numberedAtlas()
 
     for (int cell = 0; cell < 60; ++cell)
     {
-        g.setColour (juce::Colour ((juce::uint8) (cell * 4), (juce::uint8) (255 - cell * 4), (juce::uint8) 128));
+        g.setColour (juce::Colour ((juce::uint8) (cell * 4), (juce::uint8) (255 - cell * 4), (juce::uint8)128));
         g.fillRect ((cell % 8) * 256, (cell / 8) * 256, 256, 256);
     }
 
@@ -39,14 +39,11 @@ TEST (TapeReelFrames, AngleMapsToTheNearestSixtiethCountedBackwards)
     };
 
     const Case cases[] = {
-        { 0.0f, 0 },
-        { kPi, 30 },
-        { 2.0f * kPi - 0.001f, 0 }, // rounds to -60
-        { 1.0f, 50 },               // the right reel's start: -9.55 rounds to -10
-        { 0.5f * kPi, 45 },
-        { 0.05f, 0 },               // -0.48 rounds to 0
-        { 0.06f, 59 },              // -0.57 rounds to -1
-        { 6.2831855f, 0 },
+        {0.0f, 0},        {kPi, 30},  {2.0f * kPi - 0.001f, 0}, // rounds to -60
+        {1.0f, 50},                                             // the right reel's start: -9.55 rounds to -10
+        {0.5f * kPi, 45}, {0.05f, 0},                           // -0.48 rounds to 0
+        {0.06f, 59},                                            // -0.57 rounds to -1
+        {6.2831855f, 0},
     };
 
     for (const auto& c : cases)
@@ -57,8 +54,8 @@ TEST (TapeReelFrames, PaintedCellFollowsTheAngle)
 {
     const auto atlas = numberedAtlas();
 
-    for (const auto& [angle, cell] : { std::pair (0.0f, 0), std::pair (kPi, 30), std::pair (1.0f, 50),
-                                       std::pair (2.0f * kPi - 0.001f, 0), std::pair (0.3f, 57) })
+    for (const auto& [angle, cell] : {std::pair (0.0f, 0), std::pair (kPi, 30), std::pair (1.0f, 50),
+                                      std::pair (2.0f * kPi - 0.001f, 0), std::pair (0.3f, 57)})
     {
         TapeReelComponent reel (1.0f, angle, atlas);
         reel.setSize (404, 404);
@@ -76,18 +73,18 @@ TEST (TapeReelDrawing, FillsASquareOneAndAHalfUnitsInsideTheSmallerSide)
     reel.setSize (404, 404);
     const auto image = paintComponent (reel);
 
-    for (const auto& [x, y] : { std::pair (1, 1), std::pair (401, 401), std::pair (1, 200), std::pair (200, 401) })
+    for (const auto& [x, y] : {std::pair (1, 1), std::pair (401, 401), std::pair (1, 200), std::pair (200, 401)})
         EXPECT_GT (image.getPixelAt (x, y).getAlpha(), 200) << x << ", " << y;
 
-    for (const auto& [x, y] : { std::pair (0, 0), std::pair (402, 402), std::pair (0, 200), std::pair (403, 200),
-                                std::pair (200, 0), std::pair (200, 402) })
+    for (const auto& [x, y] : {std::pair (0, 0), std::pair (402, 402), std::pair (0, 200), std::pair (403, 200),
+                               std::pair (200, 0), std::pair (200, 402)})
         EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
 }
 
 TEST (TapeReelDrawing, MissingOrPlaceholderAtlasPaintsNothingAndKeepsTicking)
 {
-    for (const auto& atlas : { juce::Image(), juce::Image (juce::Image::ARGB, 1, 1, true),
-                               juce::Image (juce::Image::ARGB, 2048, 1024, true) })
+    for (const auto& atlas : {juce::Image(), juce::Image (juce::Image::ARGB, 1, 1, true),
+                              juce::Image (juce::Image::ARGB, 2048, 1024, true)})
     {
         TapeReelComponent reel (1.0f, 0.0f, atlas);
         reel.setSize (404, 404);
@@ -112,12 +109,12 @@ TEST (TapeReelTicks, StepsByRateTimesSpeedFactorAndWrapsOnce)
     };
 
     const Case cases[] = {
-        { 1.0f, 0.0f, false, 0.01f },
-        { 1.0f, 0.0f, true, 0.075f },
-        { 1.12f, 1.0f, false, 1.0112f },
-        { 1.12f, 1.0f, true, 1.084f },
-        { 1.0f, 6.28f, true, 6.355f - 6.2831855f },  // wraps
-        { 1.0f, 6.2831855f, false, 0.01f },           // over a full turn by one step
+        {1.0f, 0.0f, false, 0.01f},
+        {1.0f, 0.0f, true, 0.075f},
+        {1.12f, 1.0f, false, 1.0112f},
+        {1.12f, 1.0f, true, 1.084f},
+        {1.0f, 6.28f, true, 6.355f - 6.2831855f}, // wraps
+        {1.0f, 6.2831855f, false, 0.01f},         // over a full turn by one step
     };
 
     for (const auto& c : cases)
@@ -125,8 +122,8 @@ TEST (TapeReelTicks, StepsByRateTimesSpeedFactorAndWrapsOnce)
         TapeReelComponent reel (c.speedFactor, c.startAngle, {});
         reel.setRunning (c.running);
         reel.timerCallback();
-        EXPECT_NEAR (reel.getAngle(), c.expected, 1e-5f) << "factor " << c.speedFactor << " from " << c.startAngle
-                                                         << (c.running ? " running" : " idle");
+        EXPECT_NEAR (reel.getAngle(), c.expected, 1e-5f)
+            << "factor " << c.speedFactor << " from " << c.startAngle << (c.running ? " running" : " idle");
     }
 }
 

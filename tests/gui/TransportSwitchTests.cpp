@@ -24,7 +24,7 @@ juce::Colour labelInk (TransportSwitch& button, const juce::String& text)
             const auto a = bare.getPixelAt (x, y);
             const auto b = labelled.getPixelAt (x, y);
             const auto difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                                  + std::abs (a.getBlue() - b.getBlue());
+                + std::abs (a.getBlue() - b.getBlue());
 
             if (difference > largest)
             {
@@ -46,8 +46,8 @@ TEST (TransportSwitchColours, AmberWhenOffRedWhenOnWithTheGlowBrightenedFromTheL
     };
 
     const Case cases[] = {
-        { false, 0xffc3a648, 0xff483814, 0xffe8b54b, 0x3dedc879, 0x38ffffff, 0xff3a2a08 },
-        { true, 0xfff26a4e, 0xff7e1710, 0xffe23a2e, 0x9ee96d64, 0x4cffffff, 0xffffede6 },
+        {false, 0xffc3a648, 0xff483814, 0xffe8b54b, 0x3dedc879, 0x38ffffff, 0xff3a2a08},
+        {true, 0xfff26a4e, 0xff7e1710, 0xffe23a2e, 0x9ee96d64, 0x4cffffff, 0xffffede6},
     };
 
     for (const auto& c : cases)
@@ -64,8 +64,8 @@ TEST (TransportSwitchColours, AmberWhenOffRedWhenOnWithTheGlowBrightenedFromTheL
 
 TEST (TransportSwitchGeometry, LensCornerIsTwoLessThanTheKeyAndAtLeastOne)
 {
-    const std::pair<float, float> cases[] = { { 11.0f, 9.0f }, { 9.0f, 7.0f }, { 5.0f, 3.0f },
-                                              { 3.0f, 1.0f },  { 2.9f, 1.0f }, { 0.0f, 1.0f } };
+    const std::pair<float, float> cases[] = {{11.0f, 9.0f}, {9.0f, 7.0f}, {5.0f, 3.0f},
+                                             {3.0f, 1.0f},  {2.9f, 1.0f}, {0.0f, 1.0f}};
 
     for (const auto& [key, lens] : cases)
         EXPECT_FLOAT_EQ (TransportSwitch::lensCornerRadius (key), lens) << "key corner " << key;
@@ -76,7 +76,7 @@ TEST (TransportSwitchGeometry, LensIsFourUnitsInsideAndEmptyNeverNegativeOnTinyK
     EXPECT_EQ (TransportSwitch::lensArea (48.0f, 30.0f), juce::Rectangle<float> (4.0f, 4.0f, 40.0f, 22.0f));
     EXPECT_EQ (TransportSwitch::lensArea (77.0f, 18.0f), juce::Rectangle<float> (4.0f, 4.0f, 69.0f, 10.0f));
 
-    for (const auto& [w, h] : { std::pair (7.0f, 30.0f), std::pair (3.0f, 2.0f), std::pair (0.0f, 0.0f) })
+    for (const auto& [w, h] : {std::pair (7.0f, 30.0f), std::pair (3.0f, 2.0f), std::pair (0.0f, 0.0f)})
     {
         const auto lens = TransportSwitch::lensArea (w, h);
         EXPECT_TRUE (lens.isEmpty()) << w << " x " << h;
@@ -136,17 +136,19 @@ TEST (TransportSwitchDrawing, HoverAndPressDoNotChangeTheLook)
 
 TEST (TransportSwitchDrawing, TinyKeysDrawNothingOutsideTheirBounds)
 {
-    for (const auto width : { 0, 2, 5, 7 })
+    for (const auto width : {0, 2, 5, 7})
     {
         TransportSwitch button;
         button.setButtonText ("X");
         button.setSize (width, 30);
 
         // Painted at (20, 20) in a larger image: anything drawn with a negative size would spill left.
-        const auto image = drawInto (60, 70, [&] (juce::Graphics& g) {
-            g.setOrigin (20, 20);
-            button.paint (g);
-        });
+        const auto image = drawInto (60, 70,
+                                     [&] (juce::Graphics& g)
+                                     {
+                                         g.setOrigin (20, 20);
+                                         button.paint (g);
+                                     });
 
         for (int y = 0; y < image.getHeight(); ++y)
         {

@@ -10,7 +10,8 @@ namespace
 {
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
-const bool installed = [] {
+const bool installed = []
+{
     XSetErrorHandler (ignoreXError);
     return true;
 }();

@@ -12,8 +12,7 @@ juce::Image makeDiagnosticAtlas()
 
     for (int k = 0; k < frames; ++k)
     {
-        const juce::Rectangle<float> area ((float) ((k % 8) * cell), (float) ((k / 8) * cell), (float) cell,
-                                           (float) cell);
+        const juce::Rectangle<float> area ((float)((k % 8) * cell), (float)((k / 8) * cell), (float)cell, (float)cell);
         const auto centre = area.getCentre();
         const auto disc = area.reduced (6.0f);
 
@@ -25,10 +24,10 @@ juce::Image makeDiagnosticAtlas()
         g.drawEllipse (disc, 4.0f);
 
         // Counter-clockwise on screen is a negative clockwise angle.
-        const auto turn = -juce::degreesToRadians (6.0f * (float) k);
+        const auto turn = -juce::degreesToRadians (6.0f * (float)k);
         const juce::Point<float> tip (centre.x + std::sin (turn) * 118.0f, centre.y - std::cos (turn) * 118.0f);
         g.setColour (juce::Colour (0xffd8332a));
-        g.drawLine ({ centre, tip }, 10.0f);
+        g.drawLine ({centre, tip}, 10.0f);
 
         g.setColour (juce::Colour (0xff101114));
         g.fillEllipse (juce::Rectangle<float> (86.0f, 86.0f).withCentre (centre));

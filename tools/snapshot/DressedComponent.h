@@ -7,8 +7,7 @@ namespace ferrovox::snapshot
 
 /** Holds one component under the deck's look-and-feel, the way the editor's children inherit
     it, and sizes it to fill the holder. */
-template <typename Child>
-class DressedComponent : public juce::Component
+template <typename Child> class DressedComponent : public juce::Component
 {
 public:
     DressedComponent()

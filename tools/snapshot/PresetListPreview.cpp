@@ -5,12 +5,13 @@ namespace ferrovox::snapshot
 
 namespace
 {
-    const char* const kPresetNames[] = { "80s Warm", "Hot Tape",      "Clean Color", "Heavy Sat", "Vintage Lo-Fi",
-                                         "Vocals",   "Instrumentals", "Synths",      "Bass" };
-    constexpr int kNumPresets = (int) std::size (kPresetNames);
+    const char* const kPresetNames[] = {"80s Warm", "Hot Tape",      "Clean Color", "Heavy Sat", "Vintage Lo-Fi",
+                                        "Vocals",   "Instrumentals", "Synths",      "Bass"};
+    constexpr int kNumPresets = (int)std::size (kPresetNames);
 } // namespace
 
-PresetListPreview::PresetListPreview (int tickedRow, int highlightedRow) : ticked (tickedRow), highlighted (highlightedRow)
+PresetListPreview::PresetListPreview (int tickedRow, int highlightedRow) :
+    ticked (tickedRow), highlighted (highlightedRow)
 {
     // The colours the editor gives its look-and-feel for the list's heading.
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));

@@ -9,7 +9,7 @@ namespace
     {
         const auto trimmed = text.trim();
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+        if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789.-+eE"))
             return false;
 
         result = trimmed.getDoubleValue();
@@ -29,10 +29,10 @@ namespace
         if (hex.startsWithIgnoreCase ("0x"))
             hex = hex.substring (2);
 
-        if ((hex.length() != 6 && hex.length() != 8) || ! hex.containsOnly ("0123456789abcdefABCDEF"))
+        if ((hex.length() != 6 && hex.length() != 8) || !hex.containsOnly ("0123456789abcdefABCDEF"))
             return false;
 
-        const auto argb = (juce::uint32) hex.getHexValue64();
+        const auto argb = (juce::uint32)hex.getHexValue64();
         result = juce::Colour (hex.length() == 6 ? (0xff000000u | argb) : argb);
         return true;
     }
@@ -40,7 +40,7 @@ namespace
 
 ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions defaults)
 {
-    ParsedOptions parsed { std::move (defaults), {} };
+    ParsedOptions parsed{std::move (defaults), {}};
     auto& options = parsed.options;
 
     for (int i = 0; i < arguments.size(); ++i)
@@ -65,22 +65,22 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             continue;
         }
 
-        if (! argument.startsWith ("-"))
+        if (!argument.startsWith ("-"))
         {
             if (options.subject.isNotEmpty())
-                return { options, "more than one subject: " + options.subject + " and " + argument };
+                return {options, "more than one subject: " + options.subject + " and " + argument};
 
             options.subject = argument;
             continue;
         }
 
         if (i + 1 >= arguments.size())
-            return { options, argument + " needs a value" };
+            return {options, argument + " needs a value"};
 
         const auto valueText = arguments[++i];
         double number = 0.0;
         const auto needNumber = [&]() -> bool { return parseNumber (valueText, number); };
-        const auto bad = [&]() { return ParsedOptions { options, "bad value for " + argument + ": " + valueText }; };
+        const auto bad = [&]() { return ParsedOptions{options, "bad value for " + argument + ": " + valueText}; };
 
         if (argument == "--output" || argument == "-o")
             options.output = valueText;
@@ -92,7 +92,7 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             options.atlas = valueText;
         else if (argument == "--background")
         {
-            if (! parseColour (valueText, options.background))
+            if (!parseColour (valueText, options.background))
                 return bad();
         }
         else if (argument == "--size")
@@ -100,31 +100,31 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             const auto parts = juce::StringArray::fromTokens (valueText, "x", {});
             double w = 0.0, h = 0.0;
 
-            if (parts.size() != 2 || ! parseNumber (parts[0], w) || ! parseNumber (parts[1], h) || w < 1.0 || h < 1.0)
+            if (parts.size() != 2 || !parseNumber (parts[0], w) || !parseNumber (parts[1], h) || w < 1.0 || h < 1.0)
                 return bad();
 
             options.width = juce::roundToInt (w);
             options.height = juce::roundToInt (h);
         }
-        else if (! needNumber())
+        else if (!needNumber())
             return bad();
         else if (argument == "--scale" && number >= 0.25 && number <= 8.0)
-            options.scale = (float) number;
+            options.scale = (float)number;
         else if (argument == "--padding" && number >= 0.0 && number <= 200.0)
             options.padding = juce::roundToInt (number);
         else if (argument == "--value" && number >= 0.0 && number <= 1.0)
             options.value = number;
         else if (argument == "--angle")
-            options.angle = (float) number;
+            options.angle = (float)number;
         else if (argument == "--radius" && number >= 0.0)
-            options.cornerRadius = (float) number;
+            options.cornerRadius = (float)number;
         else if (argument == "--font-size" && number > 0.0)
-            options.fontSize = (float) number;
+            options.fontSize = (float)number;
         else if (argument == "--scale" || argument == "--padding" || argument == "--value" || argument == "--radius"
                  || argument == "--font-size")
             return bad();
         else
-            return { options, "unknown option " + argument };
+            return {options, "unknown option " + argument};
     }
 
     return parsed;

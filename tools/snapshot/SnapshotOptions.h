@@ -18,15 +18,15 @@ struct SnapshotOptions
     int height = 0;
     float scale = 2.0f;
     int padding = 8;
-    juce::Colour background { 0xff1b1c21 };
+    juce::Colour background{0xff1b1c21};
 
-    double value = 0.5;    // knob: proportion of the range, 0 to 1
-    bool on = false;       // switches and step buttons
-    float angle = 0.0f;    // reel rotation in radians
-    juce::String text;     // button label; empty for the subject's default
+    double value = 0.5;         // knob: proportion of the range, 0 to 1
+    bool on = false;            // switches and step buttons
+    float angle = 0.0f;         // reel rotation in radians
+    juce::String text;          // button label; empty for the subject's default
     float cornerRadius = -1.0f; // negative for the subject's default
     float fontSize = -1.0f;     // negative for the subject's default
-    juce::String atlas;    // reel: a PNG file, "diagnostic", or empty for the embedded atlas
+    juce::String atlas;         // reel: a PNG file, "diagnostic", or empty for the embedded atlas
 
     bool list = false;
     bool help = false;

@@ -58,15 +58,17 @@ namespace
             return makeDiagnosticAtlas();
 
         if (options.atlas.isNotEmpty())
-            return juce::ImageFileFormat::loadFrom (juce::File::getCurrentWorkingDirectory().getChildFile (options.atlas));
+            return juce::ImageFileFormat::loadFrom (
+                juce::File::getCurrentWorkingDirectory().getChildFile (options.atlas));
 
         return {};
     }
 
     std::unique_ptr<juce::Component> createReel (const SnapshotOptions& options, int width, int height)
     {
-        auto reel = options.atlas.isEmpty() ? std::make_unique<TapeReelComponent> (1.0f, options.angle)
-                                            : std::make_unique<TapeReelComponent> (1.0f, options.angle, reelAtlas (options));
+        auto reel = options.atlas.isEmpty()
+            ? std::make_unique<TapeReelComponent> (1.0f, options.angle)
+            : std::make_unique<TapeReelComponent> (1.0f, options.angle, reelAtlas (options));
         reel->stopTimer();
         reel->setSize (width, height);
         return reel;
@@ -74,9 +76,10 @@ namespace
 
     juce::String checkReel (juce::Component& component, const SnapshotOptions& options)
     {
-        if (auto* reel = dynamic_cast<TapeReelComponent*> (&component); reel != nullptr && ! reel->hasUsableAtlas())
-            return "the reel atlas " + (options.atlas.isEmpty() ? juce::String ("embedded in the plug-in") : options.atlas)
-                 + " is missing or smaller than 2048 x 2048, so the reel paints nothing (try --atlas diagnostic)";
+        if (auto* reel = dynamic_cast<TapeReelComponent*> (&component); reel != nullptr && !reel->hasUsableAtlas())
+            return "the reel atlas "
+                + (options.atlas.isEmpty() ? juce::String ("embedded in the plug-in") : options.atlas)
+                + " is missing or smaller than 2048 x 2048, so the reel paints nothing (try --atlas diagnostic)";
 
         return {};
     }
@@ -112,42 +115,64 @@ namespace
         for (auto& token : tokens)
             token = token.unquoted();
 
-        return { suffix, tokens };
+        return {suffix, tokens};
     }
 
     std::vector<Subject> makeSubjects()
     {
         return {
-            { "knob", "rotary knob (--value 0 to 1)", 112, 112, createKnob,
-              { state ("min", "--value 0"), state ("mid", "--value 0.5"), state ("max", "--value 1"),
-                state ("wide-cell", "--value 0.3 --size 180x112") },
-              {} },
-            { "switch", "illuminated transport switch (--on/--off, --text, --radius, --font-size)", 48, 30,
-              createSwitch,
-              { state ("off", "--off"), state ("on", "--on"),
-                state ("autogain-off", "--off --text \"AUTO GAIN\" --size 77x18 --radius 9 --font-size 7.5"),
-                state ("autogain-on", "--on --text \"AUTO GAIN\" --size 77x18 --radius 9 --font-size 7.5"),
-                state ("scope-off", "--off --text SCOPE --size 76x32 --radius 5 --font-size 11"),
-                state ("scope-on", "--on --text SCOPE --size 76x32 --radius 5 --font-size 11"),
-                state ("save-off", "--off --text SAVE --size 62x32 --radius 9 --font-size 9"),
-                state ("a-on", "--on --text A --size 44x30 --radius 5 --font-size 13") },
-              {} },
-            { "step", "preset step button (--on/--off, --text)", 30, 32, createStepButton,
-              { state ("off", "--off"), state ("on", "--on"),
-                state ("prev-off", juce::String (juce::CharPointer_UTF8 ("--off --text \xe2\x97\x80"))) },
-              {} },
-            { "reel", "tape reel (--angle, --atlas <png|diagnostic>)", 404, 404, createReel,
-              { state ("angle-0", "--angle 0"), state ("angle-1", "--angle 1"),
-                state ("diagnostic-angle-0", "--angle 0 --atlas diagnostic"),
-                state ("diagnostic-angle-1", "--angle 1 --atlas diagnostic") },
-              checkReel },
-            { "combo", "preset combo box (--on: nothing selected)", 230, 32, createCombo,
-              { state ("selected", "--off"), state ("empty", "--on") },
-              {} },
-            { "preset-list", "open preset list (--on: the ticked row under the mouse)", 230,
-              PresetListPreview::preferredHeight(), createPresetList,
-              { state ("off", "--off"), state ("on", "--on") },
-              {} },
+            {"knob",
+             "rotary knob (--value 0 to 1)",
+             112,
+             112,
+             createKnob,
+             {state ("min", "--value 0"), state ("mid", "--value 0.5"), state ("max", "--value 1"),
+              state ("wide-cell", "--value 0.3 --size 180x112")},
+             {}},
+            {"switch",
+             "illuminated transport switch (--on/--off, --text, --radius, --font-size)",
+             48,
+             30,
+             createSwitch,
+             {state ("off", "--off"), state ("on", "--on"),
+              state ("autogain-off", "--off --text \"AUTO GAIN\" --size 77x18 --radius 9 --font-size 7.5"),
+              state ("autogain-on", "--on --text \"AUTO GAIN\" --size 77x18 --radius 9 --font-size 7.5"),
+              state ("scope-off", "--off --text SCOPE --size 76x32 --radius 5 --font-size 11"),
+              state ("scope-on", "--on --text SCOPE --size 76x32 --radius 5 --font-size 11"),
+              state ("save-off", "--off --text SAVE --size 62x32 --radius 9 --font-size 9"),
+              state ("a-on", "--on --text A --size 44x30 --radius 5 --font-size 13")},
+             {}},
+            {"step",
+             "preset step button (--on/--off, --text)",
+             30,
+             32,
+             createStepButton,
+             {state ("off", "--off"), state ("on", "--on"),
+              state ("prev-off", juce::String (juce::CharPointer_UTF8 ("--off --text \xe2\x97\x80")))},
+             {}},
+            {"reel",
+             "tape reel (--angle, --atlas <png|diagnostic>)",
+             404,
+             404,
+             createReel,
+             {state ("angle-0", "--angle 0"), state ("angle-1", "--angle 1"),
+              state ("diagnostic-angle-0", "--angle 0 --atlas diagnostic"),
+              state ("diagnostic-angle-1", "--angle 1 --atlas diagnostic")},
+             checkReel},
+            {"combo",
+             "preset combo box (--on: nothing selected)",
+             230,
+             32,
+             createCombo,
+             {state ("selected", "--off"), state ("empty", "--on")},
+             {}},
+            {"preset-list",
+             "open preset list (--on: the ticked row under the mouse)",
+             230,
+             PresetListPreview::preferredHeight(),
+             createPresetList,
+             {state ("off", "--off"), state ("on", "--on")},
+             {}},
         };
     }
 } // namespace
@@ -174,8 +199,8 @@ Snapshot renderSubject (const Subject& subject, const SnapshotOptions& options)
     const auto component = subject.create (options, width, height);
 
     const auto pad = options.padding;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) (width + 2 * pad) * options.scale),
-                       juce::roundToInt ((float) (height + 2 * pad) * options.scale), true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)(width + 2 * pad) * options.scale),
+                       juce::roundToInt ((float)(height + 2 * pad) * options.scale), true);
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (options.scale));
@@ -184,7 +209,7 @@ Snapshot renderSubject (const Subject& subject, const SnapshotOptions& options)
         component->paintEntireComponent (g, true);
     }
 
-    return { image, subject.check != nullptr ? subject.check (*component, options) : juce::String() };
+    return {image, subject.check != nullptr ? subject.check (*component, options) : juce::String()};
 }
 
 } // namespace ferrovox::snapshot

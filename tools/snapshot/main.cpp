@@ -22,7 +22,7 @@ int fail (const juce::String& message)
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    if (! file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory())
         return false;
 
     file.deleteFile();
@@ -31,16 +31,20 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && png.writeImageToStream (image, stream) && (stream.flush(), stream.getStatus().wasOk());
 }
 
-juce::File outputFile (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
+juce::File outputFile (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 
-bool writeSnapshot (const Subject& subject, const SnapshotOptions& options, const juce::File& file, juce::Image* written = nullptr)
+bool writeSnapshot (const Subject& subject, const SnapshotOptions& options, const juce::File& file,
+                    juce::Image* written = nullptr)
 {
     const auto snapshot = renderSubject (subject, options);
 
     if (snapshot.warning.isNotEmpty())
         printLine ("ferrovox-snapshot: " + subject.name + ": " + snapshot.warning);
 
-    if (! writePng (snapshot.image, file))
+    if (!writePng (snapshot.image, file))
     {
         fail ("cannot write " + file.getFullPathName());
         return false;
@@ -121,7 +125,7 @@ int writeGallery (const SnapshotOptions& base)
 
             juce::Image image;
 
-            if (! writeSnapshot (subject, parsed.options, folder.getChildFile (name + ".png"), &image))
+            if (!writeSnapshot (subject, parsed.options, folder.getChildFile (name + ".png"), &image))
                 return 1;
 
             row.emplace_back (name, image);
@@ -130,7 +134,7 @@ int writeGallery (const SnapshotOptions& base)
 
     const auto sheetFile = folder.getChildFile ("contact-sheet.png");
 
-    if (! writePng (makeContactSheet (rows), sheetFile))
+    if (!writePng (makeContactSheet (rows), sheetFile))
         return fail ("cannot write " + sheetFile.getFullPathName());
 
     printLine (sheetFile.getFullPathName());
