@@ -190,6 +190,7 @@ int run (const RenderOptions& options)
 
     if (options.demo)
     {
+        source.sampleRate = 48000.0;
         source.demo = makeDemoSignal (source.sampleRate);
         source.numChannels = source.demo.getNumChannels();
         source.length = source.demo.getNumSamples();
