@@ -10,6 +10,9 @@ namespace ferrovox
     Both channels share one gain so the stereo image stays put. The signal comes out delayed by
     N - 1 samples while the gain already reacts to the N - 1 newer ones; the processor reports
     N as its latency.
+
+    The peak of the window is kept as a sliding maximum (a deque of decreasing values over
+    preallocated storage), so the cost per sample does not depend on N.
 */
 class LookAheadLimiter
 {
@@ -32,11 +35,27 @@ public:
     float getGain() const noexcept { return gain; }
 
 private:
+    /** The largest |sample| of either channel among the last N written, `peak` included. */
+    float slideWindow (float peak) noexcept;
+
     int lookaheadSamples = 88;
     double sampleRate = 44100.0;
     int writePos = 0;
     float gain = 1.0f;
     std::vector<float> bufferL, bufferR;
+
+    float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+
+    // Sliding maximum: candidate peaks in decreasing order with the sample count at which they
+    // leave the window, in a ring of N slots.
+    struct Candidate
+    {
+        float value;
+        long long expires;
+    };
+    std::vector<Candidate> candidates;
+    int front = 0, size = 0;
+    long long sampleCount = 0;
 };
 
 } // namespace ferrovox

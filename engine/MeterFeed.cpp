@@ -1,5 +1,7 @@
 #include "MeterFeed.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace ferrovox
@@ -117,7 +119,7 @@ void MeterFeed::runSpectrumFrame() noexcept
         fftData[(size_t) j] *= window[(size_t) j];
 
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), false);
+    fft.perform (fftData.data());
 
     for (int k = 0; k < spectrumSize; ++k)
         spectrum[(size_t) k].store (fftData[(size_t) k] / (float) fftSize, std::memory_order_relaxed);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "MagnitudeSpectrum.h"
 
 #include <array>
 #include <atomic>
@@ -21,7 +21,7 @@ class MeterFeed
 public:
     static constexpr int scopeSize = 1024;
     static constexpr int xySize = 2048;
-    static constexpr int fftOrder = 9;
+    static constexpr int fftOrder = MagnitudeSpectrum::order;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int spectrumSize = fftSize / 2;
 
@@ -58,7 +58,7 @@ public:
 private:
     void runSpectrumFrame() noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    MagnitudeSpectrum fft;
     std::array<float, fftSize> window {};
     std::array<float, fftSize * 2> fftData {};
     int fftFifoIndex = 0;

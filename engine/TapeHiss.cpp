@@ -33,10 +33,10 @@ void TapeHiss::prepare (double sampleRate)
     noiseRandomL.setSeedRandomly();
     noiseRandomR.setSeedRandomly();
 
-    auto highpass = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 400.0f, 0.7f);
+    const auto highpass = IIRFilter::Design::makeHighPass (sampleRate, 400.0f, 0.7f);
     for (auto& filter : hissHighpass)
     {
-        filter.coefficients = highpass;
+        filter.setCoefficients (highpass);
         filter.reset();
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "IIRFilter.h"
+
+#include <juce_core/juce_core.h>
 
 #include <array>
 
@@ -40,7 +42,7 @@ private:
     juce::Random noiseRandomL { 1 };
     std::array<float, 7> pinkStateR {};
     juce::Random noiseRandomR { 1 };
-    std::array<juce::dsp::IIR::Filter<float>, 2> hissHighpass;
+    std::array<IIRFilter, 2> hissHighpass;
 };
 
 } // namespace ferrovox

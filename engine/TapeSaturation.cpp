@@ -3,18 +3,15 @@
 namespace ferrovox
 {
 
-using Coefficients = juce::dsp::IIR::Coefficients<float>;
-
 void TapeSaturation::prepare (double newOversampledRate)
 {
     oversampledRate = newOversampledRate;
 
-    // A flat shelf of the final order, so the state memory is sized here and never on the
-    // audio thread; the first block designs the real emphasis.
-    auto flat = Coefficients::makeHighShelf (oversampledRate, 3000.0f, 0.707f, 1.0f);
+    // Flat until the first block designs the real emphasis.
+    const auto flat = IIRFilter::Design::makeHighShelf (oversampledRate, 3000.0f, 0.707f, 1.0f);
     for (auto* filters : { &preEmphasis, &deEmphasis })
         for (auto& filter : *filters)
-            filter.coefficients = flat;
+            filter.setCoefficients (flat);
 
     reset();
 }
@@ -35,13 +32,13 @@ void TapeSaturation::designEmphasis (const TapeTypeParams& tape, float warmth, f
     const float cut = juce::Decibels::decibelsToGain (-emphasisDb);
     const auto frequency = (float) tape.emphasisFreq;
 
-    auto pre = Coefficients::makeHighShelf (oversampledRate, frequency, 0.707f, boost);
-    auto de = Coefficients::makeHighShelf (oversampledRate, frequency, 0.707f, cut);
+    const auto pre = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, 0.707f, boost);
+    const auto de = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, 0.707f, cut);
 
     for (auto& filter : preEmphasis)
-        filter.coefficients = pre;
+        filter.setCoefficients (pre);
     for (auto& filter : deEmphasis)
-        filter.coefficients = de;
+        filter.setCoefficients (de);
 }
 
 MagneticConstants TapeSaturation::constantsFor (const Settings& settings) noexcept
@@ -72,7 +69,7 @@ void TapeSaturation::bypass (int numChannels) noexcept
 void TapeSaturation::process (juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
 {
     const int numChannels = (int) std::min<size_t> (block.getNumChannels(), 2);
-    const auto numSamples = block.getNumSamples();
+    const auto numSamples = (int) block.getNumSamples();
 
     if (settings.drive < bypassBelowDrive)
     {
@@ -87,28 +84,35 @@ void TapeSaturation::process (juce::dsp::AudioBlock<float>& block, const Setting
     MagneticState mid { hysteresisState[0], hysteresisState[1] };
     MagneticState side { hysteresisState[2], hysteresisState[3] };
 
+    // Each filter sees the same samples in the same order as when run sample by sample with the
+    // model in between, so whole-block passes give identical results.
     if (numChannels == 1)
     {
         auto* samples = block.getChannelPointer (0);
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const float x = preEmphasis[0].processSample (samples[i]);
-            samples[i] = deEmphasis[0].processSample (magneticModel (x, mid, midConstants));
-        }
+        preEmphasis[0].process (samples, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = magneticModel (samples[i], mid, midConstants);
+        deEmphasis[0].process (samples, numSamples);
     }
     else
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
-        for (size_t i = 0; i < numSamples; ++i)
+        preEmphasis[0].process (left, numSamples);
+        preEmphasis[1].process (right, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
         {
-            const float pL = preEmphasis[0].processSample (left[i]);
-            const float pR = preEmphasis[1].processSample (right[i]);
+            const float pL = left[i];
+            const float pR = right[i];
             const float rMid = magneticModel ((pL + pR) * 0.5f, mid, midConstants);
             const float rSide = magneticModel ((pL - pR) * 0.5f, side, sideConstants);
-            left[i] = deEmphasis[0].processSample (rMid + rSide);
-            right[i] = deEmphasis[1].processSample (rMid - rSide);
+            left[i] = rMid + rSide;
+            right[i] = rMid - rSide;
         }
+
+        deEmphasis[0].process (left, numSamples);
+        deEmphasis[1].process (right, numSamples);
     }
 
     hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };

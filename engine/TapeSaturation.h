@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IIRFilter.h"
 #include "MagneticModel.h"
 #include "TapeParameters.h"
 
@@ -29,7 +30,7 @@ public:
     static constexpr float bypassBelowDrive = 0.01f;
     static constexpr float sideWidthFactor = 1.2f;
 
-    /** Gives the emphasis filters a flat design of their final order and clears all state. */
+    /** Gives the emphasis filters a flat design and clears all state. */
     void prepare (double oversampledRate);
 
     /** Zeroes the emphasis filters and the magnetic memory. */
@@ -51,7 +52,7 @@ private:
     void bypass (int numChannels) noexcept;
 
     double oversampledRate = 176400.0;
-    std::array<juce::dsp::IIR::Filter<float>, 2> preEmphasis, deEmphasis;
+    std::array<IIRFilter, 2> preEmphasis, deEmphasis;
 
     /** Mid magnetisation, mid field, side magnetisation, side field. */
     std::array<float, 4> hysteresisState {};

@@ -3,23 +3,21 @@
 namespace ferrovox
 {
 
-using Coefficients = juce::dsp::IIR::Coefficients<float>;
+using Design = IIRFilter::Design;
 
 void ToneStage::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    // Flat designs of the final orders: the state memory is sized here, never on the audio
-    // thread. The first block designs the real filters.
-    auto flatShelf = Coefficients::makeLowShelf (sampleRate, 250.0f, shelfQ, 1.0f);
-    for (auto& filter : headBump)
-        filter.coefficients = flatShelf;
-    for (auto& filter : warmthShelf)
-        filter.coefficients = Coefficients::makeLowShelf (sampleRate, 250.0f, shelfQ, 1.0f);
+    // Neutral designs of the final orders until the first block designs the real filters.
+    const auto flatShelf = Design::makeLowShelf (sampleRate, 250.0f, shelfQ, 1.0f);
+    for (auto* filters : { &headBump, &warmthShelf })
+        for (auto& filter : *filters)
+            filter.setCoefficients (flatShelf);
 
-    auto lowpass = Coefficients::makeFirstOrderLowPass (sampleRate, 12000.0f);
+    const auto lowpass = Design::makeFirstOrderLowPass (sampleRate, 12000.0f);
     for (auto& filter : tapeLowpass)
-        filter.coefficients = lowpass;
+        filter.setCoefficients (lowpass);
 
     reset();
     invalidateWarmthShelf();
@@ -44,8 +42,9 @@ void ToneStage::updateWarmthShelf (float warmth, int tapeSpeed, float shelfSpeed
     const float gain = juce::Decibels::decibelsToGain (gainDb);
     const double corner = juce::jlimit (100.0, 800.0, 250.0 * (double) shelfSpeedFactor);
 
+    const auto design = Design::makeLowShelf (sampleRate, (float) corner, shelfQ, gain);
     for (auto& filter : warmthShelf)
-        filter.coefficients = Coefficients::makeLowShelf (sampleRate, (float) corner, shelfQ, gain);
+        filter.setCoefficients (design);
 }
 
 void ToneStage::designTapeFilters (const TapeTypeParams& tape)
@@ -54,44 +53,40 @@ void ToneStage::designTapeFilters (const TapeTypeParams& tape)
     if (headBumpEnabled)
     {
         const float gain = std::pow (10.0f, tape.headBumpDb / 20.0f);
-        auto coefficients = Coefficients::makeLowShelf (sampleRate, (float) tape.headBumpFreq, shelfQ, gain);
+        const auto design = Design::makeLowShelf (sampleRate, (float) tape.headBumpFreq, shelfQ, gain);
         for (auto& filter : headBump)
-            filter.coefficients = coefficients;
+            filter.setCoefficients (design);
     }
 
     lowpassEnabled = tape.hasLowpass;
     if (lowpassEnabled)
     {
-        auto coefficients = Coefficients::makeFirstOrderLowPass (sampleRate, (float) tape.lowpassFreq);
+        const auto design = Design::makeFirstOrderLowPass (sampleRate, (float) tape.lowpassFreq);
         for (auto& filter : tapeLowpass)
-            filter.coefficients = coefficients;
+            filter.setCoefficients (design);
     }
 }
 
 void ToneStage::process (int channel, float* samples, int numSamples, bool tapeEngaged, float gain) noexcept
 {
-    auto& bump = headBump[(size_t) channel];
-    auto& lowpass = tapeLowpass[(size_t) channel];
     auto& shelf = warmthShelf[(size_t) channel];
 
-    if (! tapeEngaged)
+    if (tapeEngaged)
     {
-        bump.reset();
-        lowpass.reset();
+        // Whole-block passes: each filter sees the same samples in the same order.
+        if (headBumpEnabled)
+            headBump[(size_t) channel].process (samples, numSamples);
+        if (lowpassEnabled)
+            tapeLowpass[(size_t) channel].process (samples, numSamples);
+    }
+    else
+    {
+        headBump[(size_t) channel].reset();
+        tapeLowpass[(size_t) channel].reset();
     }
 
-    const bool runBump = tapeEngaged && headBumpEnabled;
-    const bool runLowpass = tapeEngaged && lowpassEnabled;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float x = samples[i];
-        if (runBump)
-            x = bump.processSample (x);
-        if (runLowpass)
-            x = lowpass.processSample (x);
-        samples[i] = shelf.processSample (x) * gain;
-    }
+    shelf.process (samples, numSamples);
+    juce::FloatVectorOperations::multiply (samples, gain, numSamples);
 }
 
 } // namespace ferrovox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IIRFilter.h"
 #include "TapeParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -19,7 +20,7 @@ public:
     static constexpr float shelfQ = 0.707f;
     static constexpr float shelfRedesignStep = 0.001f;
 
-    /** Gives every filter a flat design of its final order and clears all state. */
+    /** Gives every filter a neutral design of its final order and clears all state. */
     void prepare (double sampleRate);
 
     void reset() noexcept;
@@ -45,11 +46,11 @@ public:
 private:
     double sampleRate = 44100.0;
 
-    std::array<juce::dsp::IIR::Filter<float>, 2> headBump;
+    std::array<IIRFilter, 2> headBump;
     bool headBumpEnabled = false;
-    std::array<juce::dsp::IIR::Filter<float>, 2> tapeLowpass;
+    std::array<IIRFilter, 2> tapeLowpass;
     bool lowpassEnabled = false;
-    std::array<juce::dsp::IIR::Filter<float>, 2> warmthShelf;
+    std::array<IIRFilter, 2> warmthShelf;
 
     float lastShelfWarmth = -1.0f;
     int lastTapeSpeed = -1;

@@ -124,3 +124,18 @@ TEST (MeterFeed, MonoInstanceFeedsTheLeftIntoTheRightRing)
     EXPECT_NEAR (feed.correlation.load(), 1.0f, 1.0e-6f);
     EXPECT_NEAR (feed.inputLevel.load(), 0.4f / std::sqrt (2.0f), 2.0e-3f);
 }
+
+TEST (MeterFeed, SpectrumTransformAgreesWithJuceFft)
+{
+    juce::dsp::FFT reference (9);
+    MagnitudeSpectrum ours;
+    std::array<float, 1024> a {}, b {};
+    juce::Random random (9);
+    for (int i = 0; i < 512; ++i)
+        a[(size_t) i] = b[(size_t) i] = random.nextFloat() * 2.0f - 1.0f + 0.3f * std::sin (0.2f * (float) i);
+
+    reference.performFrequencyOnlyForwardTransform (a.data(), false);
+    ours.perform (b.data());
+    for (size_t k = 0; k < 512; ++k)
+        ASSERT_NEAR (b[k], a[k], 1.0e-4f * std::max (1.0f, a[k])) << k;
+}

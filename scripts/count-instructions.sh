@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Counts the instructions the whole chain spends per stereo frame at 48 kHz with the default
+# parameters: callgrind over a render of the built-in demo, counting only inside processBlock.
+#   scripts/count-instructions.sh [build-folder]     (default: build-release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-release}
+render="$build/tools/render/ferrovox-render"
+[[ -x "$render" ]] || { echo "count-instructions: build $render first (scripts/build.sh Release --target ferrovox-render)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+    --toggle-collect='FerrovoxAudioProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)' \
+    "$render" --demo "$work/demo.wav" >/dev/null 2>"$work/log" || { cat "$work/log" >&2; exit 1; }
+
+total=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
+frames=$((8 * 48000 + 96))  # eight seconds of demo plus the flushed look-ahead
+echo "instructions in processBlock: $total"
+echo "stereo frames: $frames"
+awk -v t="$total" -v f="$frames" 'BEGIN { printf "instructions per stereo frame: %.0f\n", t / f }'
