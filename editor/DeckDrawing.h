@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Drawing steps of the static deck, shared by the faceplate's layers. Coordinates are design
+    units; angles are radians clockwise from twelve o'clock. */
+namespace kestrune
+{
+
+/** Brushed texture of vertical lines: one 1-unit column per unit from area.x while below its right
+    edge, at the truncated x, white or black by the next boolean of a generator seeded with
+    `seed`, always with the given alpha. */
+void drawBrushedColumns (juce::Graphics&, juce::Rectangle<float> area, juce::int64 seed, juce::uint8 alpha);
+
+/** Brushed texture of horizontal lines: a 1-unit row every `step` units from area.y while below
+    its bottom edge, toned as drawBrushedColumns. */
+void drawBrushedRows (juce::Graphics&, juce::Rectangle<float> area, int step, juce::int64 seed, juce::uint8 alpha);
+
+/** A gradient from `colour` at y = fromY to transparent black at y = toY, filled over `area`. */
+void fillShadeBand (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour, float fromY, float toY);
+
+/** Strokes an arc of radius r about (cx, cy) from `from` to `to` (mitred joints, butt ends). */
+void strokeArc (juce::Graphics&, float cx, float cy, float r, float from, float to, float width, juce::Colour);
+
+/** A 9-unit brushed-aluminium frame around `area`, whose inner corners have radius `corner`;
+    its texture is seeded from the area's position. */
+void drawBrushedBezel (juce::Graphics&, juce::Rectangle<float> area, float corner);
+
+/** The metal rim of a reel recess centred at (cx, 405), lit from the upper left, with its soft
+    shadow. */
+void drawReelRim (juce::Graphics&, float cx);
+
+/** A short length of tape from (x1, 611) up to (x2, 590). */
+void drawTapeStrand (juce::Graphics&, float x1, float x2);
+
+/** A guide roller centred at (x, 590). */
+void drawGuideRoller (juce::Graphics&, float x);
+
+/** The recessed 622 x 258 window of a VU meter whose top-left corner is (cx - 311, 662). */
+void drawMeterWindow (juce::Graphics&, float cx);
+
+} // namespace kestrune
