@@ -1,0 +1,363 @@
+#include "displays/VuMeterComponent.h"
+
+#include "displays/MaterialSystem.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+constexpr float kInsetRatio = 0.053333335f;
+
+const juce::Colour kBlue{0xff1e4a8c};
+const juce::Colour kRed{0xffb0342a};
+
+struct Mark
+{
+    float db;
+    bool major;
+};
+
+constexpr Mark kScaleMarks[] = {{-20.0f, true}, {-10.0f, true}, {-7.0f, true}, {-5.0f, true},
+                                {-3.0f, true},  {0.0f, true},   {1.0f, false}, {3.0f, true}};
+
+constexpr float kScaleNumbers[] = {-20.0f, -10.0f, -7.0f, -5.0f, -3.0f, 0.0f, 3.0f};
+
+juce::Colour scaleColour (float db) { return db < 0.0f ? kBlue : kRed; }
+
+void clipToFace (juce::Graphics& g, juce::Rectangle<float> face)
+{
+    juce::Path clip;
+    clip.addRoundedRectangle (face, 3.0f);
+    g.reduceClipRegion (clip);
+}
+
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
+{
+    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre));
+}
+
+juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path path;
+    path.addTriangle (a, b, c);
+    return path;
+}
+
+void paintFaceTreatment (juce::Graphics& g, juce::Rectangle<float> face)
+{
+    g.setColour (juce::Colour (0x26ede6d2));
+    g.fillRect (face);
+
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, face.getCentre(), juce::Colour (0x3d241e14),
+                                   face.getBottomLeft(), true);
+    vignette.addColour (0.6, juce::Colours::transparentBlack);
+    g.setGradientFill (vignette);
+    g.fillRect (face);
+
+    const auto x = face.getX();
+    const auto y = face.getY();
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0x80000000), x, y, juce::Colours::transparentBlack, x, y + 5.0f, false));
+    g.fillRect (juce::Rectangle<float> (x, y, face.getWidth(), 6.0f));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0x66000000), x, y, juce::Colours::transparentBlack, x + 5.0f, y, false));
+    g.fillRect (juce::Rectangle<float> (x, y, 6.0f, face.getHeight()));
+}
+
+void paintScale (juce::Graphics& g, const VuMeterComponent::Geometry& geo)
+{
+    const auto pivot = geo.pivot;
+    const auto r = geo.scaleRadius;
+
+    juce::Path redZone;
+    redZone.addCentredArc (pivot.x, pivot.y, r, r, 0.0f, VuMeterComponent::scaleAngle (0.0f),
+                           VuMeterComponent::scaleAngle (3.0f), true);
+    g.setColour (kRed);
+    g.strokePath (redZone, juce::PathStrokeType (4.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    for (const auto& mark : kScaleMarks)
+    {
+        const auto angle = VuMeterComponent::scaleAngle (mark.db);
+        const auto length = mark.major ? 10.0f : 5.0f;
+        g.setColour (scaleColour (mark.db));
+        g.drawLine (juce::Line<float> (VuMeterComponent::pointOnScale (pivot, r - length, angle),
+                                       VuMeterComponent::pointOnScale (pivot, r, angle)),
+                    mark.major ? 1.4f : 0.8f);
+    }
+
+    g.setFont (juce::Font (9.0f, juce::Font::bold));
+
+    for (auto value : kScaleNumbers)
+    {
+        const auto at = VuMeterComponent::pointOnScale (pivot, r + 13.0f, VuMeterComponent::scaleAngle (value));
+        g.setColour (scaleColour (value));
+        g.drawText (VuMeterComponent::scaleNumber (value),
+                    juce::Rectangle<int> ((int)(at.x - 12.0f), (int)(at.y - 7.0f), 24, 13),
+                    juce::Justification::centred, true);
+    }
+
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.setColour (juce::Colour (0xcc1e4a8c));
+    g.drawText ("VU",
+                juce::Rectangle<int> ((int)(pivot.x - 8.0f), (int)(pivot.y - 0.57f * geo.needleLength - 6.0f), 16, 12),
+                juce::Justification::centred, true);
+}
+
+void paintScrewHead (juce::Graphics& g, juce::Point<float> c)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff5b8ad0), c.x - 1.0f, c.y - 1.0f,
+                                             juce::Colour (0xff2e5ea0), c.x + 2.0f, c.y + 2.0f, true));
+    fillCircle (g, c, 7.0f);
+    g.setColour (juce::Colour (0xcc16325e));
+    g.drawEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (c), 0.6f);
+    g.setColour (juce::Colour (0xe60e2445));
+    g.drawLine (c.x - 2.0f, c.y, c.x + 2.0f, c.y, 0.7f);
+    g.drawLine (c.x, c.y - 2.0f, c.x, c.y + 2.0f, 0.7f);
+}
+
+void paintHub (juce::Graphics& g, juce::Point<float> p)
+{
+    g.setColour (juce::Colour (0xff282828));
+    fillCircle (g, p, 13.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd8d8de), p.x - 5.5f, p.y - 5.5f,
+                                             juce::Colour (0xff707078), p.x + 5.5f, p.y + 5.5f, false));
+    g.drawEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (p), 1.5f);
+    g.setColour (juce::Colour (0xb2eeeef4));
+    g.fillEllipse (p.x - 3.5f, p.y - 4.5f, 4.0f, 2.5f);
+    g.setColour (juce::Colour (0xff181820));
+    fillCircle (g, p, 5.0f);
+}
+
+void paintLampHousing (juce::Graphics& g, float w)
+{
+    g.setColour (juce::Colour (0xff2a2020));
+    g.fillEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f);
+    g.setColour (juce::Colour (0xff484848));
+    g.drawEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f, 0.8f);
+    g.setFont (juce::Font (7.0f));
+    g.setColour (juce::Colour (0xb2888080));
+    g.drawText ("CLIP", juce::Rectangle<int> ((int)(w - 23.0f), 18, 18, 9), juce::Justification::centred, true);
+}
+
+void paintBadge (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& name)
+{
+    const juce::Point<float> b (face.getX() + 24.0f, face.getBottom() - 25.0f);
+    g.setColour (juce::Colour (0xe60a0c10));
+    g.fillRoundedRectangle (b.x, b.y, 44.0f, 16.0f, 2.5f);
+    g.setColour (juce::Colour (0x8c1e4a8c));
+    g.drawRoundedRectangle (b.x + 0.5f, b.y + 0.5f, 43.0f, 15.0f, 2.0f, 0.7f);
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.setColour (juce::Colour (0xfff0ead9));
+    g.drawText (name, juce::Rectangle<int> ((int)b.x, (int)b.y, 44, 16), juce::Justification::centred, false);
+}
+
+void paintGlare (juce::Graphics& g, juce::Rectangle<float> f)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x1affffff), f.getX(), f.getY(),
+                                             juce::Colours::white.withAlpha ((juce::uint8)0), f.getCentreX(),
+                                             f.getCentreY(), false));
+    g.fillPath (triangle (f.getTopLeft(), {f.getX() + 0.5f * f.getWidth(), f.getY()},
+                          {f.getX(), f.getY() + 0.7f * f.getHeight()}));
+
+    g.setColour (juce::Colour (0x1affffff));
+    g.drawLine (f.getX(), f.getY() + 1.0f, f.getRight(), f.getY() + 1.0f, 1.4f);
+    g.drawLine (f.getX() + 1.0f, f.getY(), f.getX() + 1.0f, f.getBottom(), 1.2f);
+    g.setColour (juce::Colour (0x26000000));
+    g.drawLine (f.getX(), f.getBottom() - 1.0f, f.getRight(), f.getBottom() - 1.0f, 1.0f);
+    g.drawLine (f.getRight() - 1.0f, f.getY(), f.getRight() - 1.0f, f.getBottom(), 1.0f);
+}
+} // namespace
+
+VuMeterComponent::VuMeterComponent (const juce::String& meterName) :
+    name (meterName),
+    plate (juce::ImageFileFormat::loadFrom (BinaryData::meter_plate_png, (size_t)BinaryData::meter_plate_pngSize))
+{
+    setOpaque (true);
+}
+
+VuMeterComponent::~VuMeterComponent() = default;
+
+VuMeterComponent::Geometry VuMeterComponent::geometry (float width, float height) noexcept
+{
+    const auto inset = kInsetRatio * height;
+    const auto length = 0.76f * height;
+    return {{inset, inset, width - 2.0f * inset, height - 2.0f * inset},
+            {width / 2.0f, height - 5.0f},
+            length,
+            0.87f * length};
+}
+
+float VuMeterComponent::scaleAngle (float db) noexcept
+{
+    const auto u = (db + 20.0f) / 23.0f;
+    return (u * 120.0f - 60.0f) * kPi / 180.0f;
+}
+
+float VuMeterComponent::needleAngle (float db) noexcept
+{
+    // Written so that a level that is not a number rests the needle at the bottom of the scale.
+    const auto u = (db + 20.0f) / 23.0f;
+    const auto held = u > 0.0f ? juce::jmin (u, 1.0f) : 0.0f;
+    return (held * 120.0f - 60.0f) * kPi / 180.0f;
+}
+
+juce::Point<float> VuMeterComponent::pointOnScale (juce::Point<float> pivot, float r, float angle) noexcept
+{
+    return {pivot.x + r * std::sin (angle), pivot.y - r * std::cos (angle)};
+}
+
+juce::String VuMeterComponent::scaleNumber (float db)
+{
+    const auto whole = (int)db;
+    return (db > 0.0f ? "+" : "") + juce::String (whole);
+}
+
+juce::Rectangle<int> VuMeterComponent::faceBand (int width, int height) noexcept
+{
+    const auto inset = (int)((float)height * kInsetRatio);
+    return juce::Rectangle<int> (0, inset, width, height - 2 * inset).getIntersection ({width, height});
+}
+
+juce::Rectangle<int> VuMeterComponent::lampArea (int width, int height) noexcept
+{
+    return juce::Rectangle<int> (width - 28, 5, 28, 20).getIntersection ({width, height});
+}
+
+void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
+{
+    const auto lampChanged = newClipLampOn != clipLampOn;
+    levelDb = newLevelDb;
+    clipLampOn = newClipLampOn;
+
+    if (getWidth() <= 0 || getHeight() <= 0)
+    {
+        repaint();
+        return;
+    }
+
+    repaint (faceBand (getWidth(), getHeight()));
+
+    if (lampChanged)
+        repaint (lampArea (getWidth(), getHeight()));
+}
+
+void VuMeterComponent::resized() { cache = juce::Image(); }
+
+void VuMeterComponent::rebuildCache (const juce::Image& faceplate) { rebuildCache (faceplate, getPosition()); }
+
+void VuMeterComponent::rebuildCache (const juce::Image& faceplate, juce::Point<int> panelPosition)
+{
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
+
+    if (w < 1.0f || h < 1.0f)
+        return;
+
+    const auto s = renderScale;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (w * s), juce::roundToInt (h * s), true);
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff2a2a2e));
+
+        // The panel behind the meter, pixel for pixel: it shows through the plate's corners.
+        if (faceplate.isValid())
+            g.drawImageAt (faceplate, -juce::roundToInt ((float)(panelPosition.x - 10) * s),
+                           -juce::roundToInt ((float)(panelPosition.y - 10) * s));
+        else
+            g.fillAll (juce::Colour (0xfff0ead9));
+
+        g.addTransform (juce::AffineTransform::scale (s));
+        paintStaticLayer (g, w, h);
+    }
+
+    cache = image;
+}
+
+void VuMeterComponent::paintStaticLayer (juce::Graphics& g, float w, float h) const
+{
+    const auto geo = geometry (w, h);
+    const auto face = geo.face;
+
+    if (plate.isValid())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (plate, juce::Rectangle<float> (0.0f, 0.0f, (float)(int)w, (float)(int)h));
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        clipToFace (g, face);
+        paintFaceTreatment (g, face);
+        paintScale (g, geo);
+
+        g.setFont (juce::Font (7.5f));
+        g.setColour (juce::Colour (0x661e4a8c));
+        g.drawText ("0 VU = +4 dBu",
+                    juce::Rectangle<int> ((int)(face.getRight() - 88.0f), (int)(face.getBottom() - 14.0f), 84, 10),
+                    juce::Justification::centredRight, true);
+    }
+
+    paintScrewHead (g, {geo.pivot.x - 11.0f, h - 1.0f});
+    paintScrewHead (g, {geo.pivot.x + 11.0f, h - 1.0f});
+    paintHub (g, geo.pivot);
+    paintLampHousing (g, w);
+    paintBadge (g, face, name);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    clipToFace (g, face);
+    paintGlare (g, face);
+}
+
+void VuMeterComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float)getWidth();
+    const auto h = (float)getHeight();
+
+    if (cache.isValid())
+        g.drawImage (cache, 0, 0, getWidth(), getHeight(), 0, 0, cache.getWidth(), cache.getHeight());
+
+    const auto geo = geometry (w, h);
+    const auto p = geo.pivot;
+    const auto length = geo.needleLength;
+    const auto angle = needleAngle (levelDb);
+    const auto s = std::sin (angle);
+    const auto c = std::cos (angle);
+    const juce::Point<float> tip (p.x + length * s, p.y - length * c);
+    const juce::Point<float> across (c, s);
+    const juce::Point<float> drop (2.5f, 2.5f);
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        clipToFace (g, geo.face);
+
+        g.setColour (juce::Colour (0x38000000));
+        g.fillPath (triangle (p + drop + across * 2.5f, p + drop - across * 2.5f, tip + drop));
+
+        g.setColour (juce::Colour (0xff252020));
+        g.fillPath (triangle (p + across * 3.5f, p - across * 3.5f, p - juce::Point<float> (s, -c) * (0.14f * length)));
+
+        g.setColour (kBlue);
+        g.fillPath (triangle (p + across * 2.5f, p - across * 2.5f, tip));
+    }
+
+    g.setColour (juce::Colour (0xff181820));
+    fillCircle (g, p, 5.0f);
+
+    if (clipLampOn)
+    {
+        g.setColour (juce::Colour (0x4cd8433a));
+        g.fillEllipse (w - 21.0f, 5.0f, 14.0f, 14.0f);
+        g.setColour (juce::Colour (0xffd8433a));
+        g.fillEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f);
+        g.setColour (juce::Colour (0xff484848));
+        g.drawEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f, 0.8f);
+        g.setColour (juce::Colour (0x73ffffff));
+        g.fillEllipse (w - 16.5f, 8.5f, 4.0f, 2.5f);
+    }
+
+    MaterialSystem::glassReflection (g, geo.face, 3.0f);
+}
