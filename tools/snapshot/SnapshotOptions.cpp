@@ -38,6 +38,8 @@ namespace
     }
 } // namespace
 
+juce::StringArray scopeSignals() { return {"none", "silence", "sine", "mono", "stereo", "noise"}; }
+
 ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions defaults)
 {
     ParsedOptions parsed{std::move (defaults), {}};
@@ -56,6 +58,12 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
         if (argument == "--list")
         {
             options.list = true;
+            continue;
+        }
+
+        if (argument == "--bare")
+        {
+            options.bare = true;
             continue;
         }
 
@@ -90,10 +98,28 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             options.text = valueText;
         else if (argument == "--atlas")
             options.atlas = valueText;
+        else if (argument == "--signal")
+        {
+            if (!scopeSignals().contains (valueText))
+                return bad();
+
+            options.signal = valueText;
+        }
         else if (argument == "--background")
         {
             if (!parseColour (valueText, options.background))
                 return bad();
+        }
+        else if (argument == "--crop")
+        {
+            const auto parts = juce::StringArray::fromTokens (valueText, ",", {});
+            double v[4]{};
+
+            if (parts.size() != 4 || !parseNumber (parts[0], v[0]) || !parseNumber (parts[1], v[1])
+                || !parseNumber (parts[2], v[2]) || !parseNumber (parts[3], v[3]) || v[2] <= 0.0 || v[3] <= 0.0)
+                return bad();
+
+            options.crop = {(float)v[0], (float)v[1], (float)v[2], (float)v[3]};
         }
         else if (argument == "--size")
         {
@@ -120,8 +146,12 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             options.cornerRadius = (float)number;
         else if (argument == "--font-size" && number > 0.0)
             options.fontSize = (float)number;
+        else if (argument == "--level" && number >= -100.0 && number <= 100.0)
+            options.level = (float)number;
+        else if (argument == "--mode" && number >= -100.0 && number <= 100.0 && number == (double)(int)number)
+            options.mode = (int)number;
         else if (argument == "--scale" || argument == "--padding" || argument == "--value" || argument == "--radius"
-                 || argument == "--font-size")
+                 || argument == "--font-size" || argument == "--level" || argument == "--mode")
             return bad();
         else
             return {options, "unknown option " + argument};
@@ -148,7 +178,12 @@ juce::String usage()
            "  --atlas <file|diagnostic>  reel atlas: a PNG file, a numbered test atlas, or the embedded one\n"
            "  --text <label>          button label\n"
            "  --radius <r>            button corner radius\n"
-           "  --font-size <n>         button label size\n";
+           "  --font-size <n>         button label size\n"
+           "  --level <dB>            meter level, -20 to +3 on the scale (--on lights the clip lamp)\n"
+           "  --mode <n>              scope view: 0 SCOPE, 1 PHASE, 2 CORR, 3 XY\n"
+           "  --signal <name>         scope feed: none, silence, sine, mono, stereo (phase-shifted) or noise\n"
+           "  --bare                  faceplate and meter without the embedded images\n"
+           "  --crop <x,y,w,h>        write only this part, in design units from the component's corner\n";
 }
 
 } // namespace ferrovox::snapshot

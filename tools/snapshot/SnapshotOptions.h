@@ -20,13 +20,18 @@ struct SnapshotOptions
     int padding = 8;
     juce::Colour background{0xff1b1c21};
 
-    double value = 0.5;         // knob: proportion of the range, 0 to 1
-    bool on = false;            // switches and step buttons
-    float angle = 0.0f;         // reel rotation in radians
-    juce::String text;          // button label; empty for the subject's default
-    float cornerRadius = -1.0f; // negative for the subject's default
-    float fontSize = -1.0f;     // negative for the subject's default
-    juce::String atlas;         // reel: a PNG file, "diagnostic", or empty for the embedded atlas
+    double value = 0.5;          // knob: proportion of the range, 0 to 1
+    bool on = false;             // switches and step buttons
+    float angle = 0.0f;          // reel rotation in radians
+    juce::String text;           // button label; empty for the subject's default
+    float cornerRadius = -1.0f;  // negative for the subject's default
+    float fontSize = -1.0f;      // negative for the subject's default
+    juce::String atlas;          // reel: a PNG file, "diagnostic", or empty for the embedded atlas
+    float level = -20.0f;        // meter: dB VU
+    int mode = 0;                // scope: 0 SCOPE, 1 PHASE, 2 CORR, 3 XY (others show as CORR)
+    juce::String signal;         // scope: what the processor was fed (see scopeSignals())
+    bool bare = false;           // faceplate and meter: without the embedded images
+    juce::Rectangle<float> crop; // design units from the component's top-left; empty for all of it
 
     bool list = false;
     bool help = false;
@@ -38,6 +43,9 @@ struct ParsedOptions
     SnapshotOptions options;
     juce::String error;
 };
+
+/** The signals the scope subject can feed its processor with, before it is drawn. */
+juce::StringArray scopeSignals();
 
 /** Reads arguments of the form `--name value` and bare flags; later arguments override earlier
     ones, so a gallery entry can be the defaults followed by its own arguments. */

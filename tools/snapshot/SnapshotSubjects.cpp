@@ -1,5 +1,6 @@
 #include "SnapshotSubjects.h"
 
+#include "DeckSubjects.h"
 #include "DiagnosticAtlas.h"
 #include "DressedComponent.h"
 #include "PresetListPreview.h"
@@ -120,7 +121,7 @@ namespace
 
     std::vector<Subject> makeSubjects()
     {
-        return {
+        std::vector<Subject> subjects{
             {"knob",
              "rotary knob (--value 0 to 1)",
              112,
@@ -174,6 +175,11 @@ namespace
              {state ("off", "--off"), state ("on", "--on")},
              {}},
         };
+
+        for (auto& subject : deckSubjects())
+            subjects.push_back (std::move (subject));
+
+        return subjects;
     }
 } // namespace
 
@@ -209,7 +215,21 @@ Snapshot renderSubject (const Subject& subject, const SnapshotOptions& options)
         component->paintEntireComponent (g, true);
     }
 
-    return {image, subject.check != nullptr ? subject.check (*component, options) : juce::String()};
+    auto warning = subject.check != nullptr ? subject.check (*component, options) : juce::String();
+
+    if (!options.crop.isEmpty())
+    {
+        const auto area = ((options.crop + juce::Point<float> ((float)pad, (float)pad)) * options.scale)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (image.getBounds());
+
+        if (area.isEmpty())
+            warning << (warning.isEmpty() ? "" : "; ") << "the crop lies outside the picture, so all of it was written";
+        else
+            image = image.getClippedImage (area).createCopy();
+    }
+
+    return {image, warning};
 }
 
 } // namespace ferrovox::snapshot
