@@ -88,7 +88,7 @@ void chain (benchmark::State& state, double rate, int channels, Setting setting)
 void saturation (benchmark::State& state, double rate, int channels, Setting setting)
 {
     ferrovox::TapeSaturation stage;
-    stage.prepare (rate * 4);
+    stage.prepare (rate * 4, kBlock * 4);
     stage.designEmphasis (ferrovox::kTapeParams[0], 0.5f, setting.drive);
     auto source = programme (channels, kBlock * 4, rate * 4);
     juce::AudioBuffer<float> buffer (channels, kBlock * 4);
@@ -132,8 +132,8 @@ void tone (benchmark::State& state, double rate, int channels, Setting setting)
 
     for (auto _ : state)
     {
-        for (int ch = 0; ch < channels; ++ch)
-            stage.process (ch, buffer.getWritePointer (ch), kBlock, setting.drive >= 0.01f, 0.999f);
+        stage.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, kBlock,
+                       setting.drive >= 0.01f, 0.999f);
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
     }
 

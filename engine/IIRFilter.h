@@ -80,6 +80,39 @@ public:
         state[0] = s0;
     }
 
+    /** Runs two filters of the same order over two channels in one loop: the same arithmetic per
+        filter as `process`, with the two independent chains side by side. */
+    static void processPair (IIRFilter& a, IIRFilter& b, float* x, float* y, int numSamples) noexcept
+    {
+        if (a.order != 2 || b.order != 2)
+        {
+            a.process (x, numSamples);
+            b.process (y, numSamples);
+            return;
+        }
+
+        const float a0 = a.c[0], a1 = a.c[1], a2 = a.c[2], a3 = a.c[3], a4 = a.c[4];
+        const float b0 = b.c[0], b1 = b.c[1], b2 = b.c[2], b3 = b.c[3], b4 = b.c[4];
+        float as0 = a.state[0], as1 = a.state[1], bs0 = b.state[0], bs1 = b.state[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xa = x[i];
+            const float xb = y[i];
+            const float ya = (a0 * xa) + as0;
+            const float yb = (b0 * xb) + bs0;
+            as0 = (a1 * xa) - (a3 * ya) + as1;
+            bs0 = (b1 * xb) - (b3 * yb) + bs1;
+            as1 = (a2 * xa) - (a4 * ya);
+            bs1 = (b2 * xb) - (b4 * yb);
+            x[i] = ya;
+            y[i] = yb;
+        }
+
+        a.state = { as0, as1 };
+        b.state = { bs0, bs1 };
+    }
+
 private:
     void assign (const float* raw, int newOrder) noexcept
     {

@@ -23,11 +23,16 @@ struct MagneticConstants
     float blend = 0.0f;       // D, how much of the normalised magnetisation replaces the input
 };
 
-/** One sample through the magnetic model: a bias-dependent asymmetric pre-distortion, a Langevin
-    anhysteretic curve and a rate-independent pinning memory that pulls the magnetisation toward
-    it, blended with the pre-distorted input. Updates `state`; all arithmetic in float.
-*/
-inline float magneticModel (float x, MagneticState& state, const MagneticConstants& c) noexcept
+/** The memoryless half of the model for one sample: the pre-distorted input y, the field h and
+    the anhysteretic magnetisation the memory is pulled toward. */
+struct MagneticDrive
+{
+    float y;
+    float field;
+    float anhysteretic;
+};
+
+inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcept
 {
     const float b = c.bias;
     const float k = c.saturation;
@@ -47,15 +52,40 @@ inline float magneticModel (float x, MagneticState& state, const MagneticConstan
         anhysteretic = k * (1.0f / std::tanh (u) - 1.0f / u);
     }
 
-    const float dH = h - state.field;
+    return { y, h, anhysteretic };
+}
+
+/** The memory half: a rate-independent pinning that moves the magnetisation toward the
+    anhysteretic value by (Man - M) |dH| / W, never by more than 2 |dH|, within -k..+k. Returns
+    the new magnetisation and stores it with the field. */
+inline float magneticStep (MagneticState& state, float field, float anhysteretic, const MagneticConstants& c) noexcept
+{
+    const float k = c.saturation;
+    const float dH = field - state.field;
     const float delta = dH >= 0.0f ? c.width : -c.width;
     const float slope = std::clamp ((anhysteretic - state.magnetisation) / delta, -2.0f, 2.0f);
     const float magnetisation = std::clamp (state.magnetisation + slope * dH, -k, k);
 
     state.magnetisation = magnetisation;
-    state.field = h;
+    state.field = field;
+    return magnetisation;
+}
 
-    return y * (1.0f - c.blend) + (magnetisation / k) * c.blend;
+/** Blend of the pre-distorted input and the normalised magnetisation. */
+inline float magneticOutput (float y, float magnetisation, const MagneticConstants& c) noexcept
+{
+    return y * (1.0f - c.blend) + (magnetisation / c.saturation) * c.blend;
+}
+
+/** One sample through the magnetic model: a bias-dependent asymmetric pre-distortion, a Langevin
+    anhysteretic curve and a rate-independent pinning memory that pulls the magnetisation toward
+    it, blended with the pre-distorted input. Updates `state`; all arithmetic in float.
+*/
+inline float magneticModel (float x, MagneticState& state, const MagneticConstants& c) noexcept
+{
+    const auto drive = magneticDrive (x, c);
+    const float magnetisation = magneticStep (state, drive.field, drive.anhysteretic, c);
+    return magneticOutput (drive.y, magnetisation, c);
 }
 
 } // namespace ferrovox

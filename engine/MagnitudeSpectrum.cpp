@@ -10,7 +10,8 @@ MagnitudeSpectrum::MagnitudeSpectrum()
     for (int k = 0; k < size / 2; ++k)
     {
         const double angle = -2.0 * 3.14159265358979323846 * k / size;
-        twiddles[(size_t) k] = { (float) std::cos (angle), (float) std::sin (angle) };
+        cosTable[(size_t) k] = (float) std::cos (angle);
+        sinTable[(size_t) k] = (float) std::sin (angle);
     }
 
     for (int i = 0; i < size; ++i)
@@ -25,27 +26,37 @@ MagnitudeSpectrum::MagnitudeSpectrum()
 void MagnitudeSpectrum::perform (float* data) noexcept
 {
     for (int i = 0; i < size; ++i)
-        work[bitReversed[(size_t) i]] = { data[i], 0.0f };
+    {
+        re[bitReversed[(size_t) i]] = data[i];
+        im[(size_t) i] = 0.0f;
+    }
 
     for (int half = 1; half < size; half *= 2)
     {
         const int stride = size / (2 * half);
         for (int start = 0; start < size; start += 2 * half)
+        {
+            float* aRe = re.data() + start;
+            float* aIm = im.data() + start;
+            float* bRe = aRe + half;
+            float* bIm = aIm + half;
+
             for (int k = 0; k < half; ++k)
             {
-                const auto w = twiddles[(size_t) (k * stride)];
-                auto& a = work[(size_t) (start + k)];
-                auto& b = work[(size_t) (start + k + half)];
-                const std::complex<float> t { w.real() * b.real() - w.imag() * b.imag(),
-                                              w.real() * b.imag() + w.imag() * b.real() };
-                b = a - t;
-                a += t;
+                const float wr = cosTable[(size_t) (k * stride)];
+                const float wi = sinTable[(size_t) (k * stride)];
+                const float tr = wr * bRe[k] - wi * bIm[k];
+                const float ti = wr * bIm[k] + wi * bRe[k];
+                bRe[k] = aRe[k] - tr;
+                bIm[k] = aIm[k] - ti;
+                aRe[k] += tr;
+                aIm[k] += ti;
             }
+        }
     }
 
     for (int i = 0; i < size; ++i)
-        data[i] = std::sqrt (work[(size_t) i].real() * work[(size_t) i].real()
-                             + work[(size_t) i].imag() * work[(size_t) i].imag());
+        data[i] = std::sqrt (re[(size_t) i] * re[(size_t) i] + im[(size_t) i] * im[(size_t) i]);
 }
 
 } // namespace ferrovox

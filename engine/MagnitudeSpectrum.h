@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <complex>
 
 namespace ferrovox
 {
@@ -20,9 +19,9 @@ public:
     void perform (float* data) noexcept;
 
 private:
-    std::array<std::complex<float>, size / 2> twiddles;
+    std::array<float, size / 2> cosTable, sinTable;
     std::array<unsigned short, size> bitReversed;
-    std::array<std::complex<float>, size> work;
+    std::array<float, size> re, im;
 };
 
 } // namespace ferrovox

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 namespace ferrovox
 {
@@ -25,7 +26,7 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int spectrumSize = fftSize / 2;
 
-    template <size_t size>
+    template <std::size_t size>
     using Ring = std::array<std::atomic<float>, size>;
 
     MeterFeed();

@@ -96,17 +96,15 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     currentBlockSize = samplesPerBlock;
     preparedChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
 
-    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) preparedChannels, (size_t) oversamplingExponent,
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampling->initProcessing ((size_t) samplesPerBlock);
+    oversampling.prepare (preparedChannels, samplesPerBlock);
+    prepared = true;
 
     oversampledRate = sampleRate * oversamplingFactor;
     oversampledBlockSize = samplesPerBlock * oversamplingFactor;
 
     // Every filter is reset and redesigned on the next block.
     tone.prepare (sampleRate);
-    saturation.prepare (oversampledRate);
+    saturation.prepare (oversampledRate, oversampledBlockSize);
     tapeDesign.invalidate();
 
     hiss.prepare (sampleRate);
@@ -122,8 +120,7 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
 void FerrovoxAudioProcessor::releaseResources()
 {
-    if (oversampling != nullptr)
-        oversampling->reset();
+    oversampling.reset();
 
     limiter.reset();
 }
@@ -151,7 +148,7 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int numSamples = buffer.getNumSamples();
     const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
 
-    if (numSamples == 0 || numChannels == 0 || oversampling == nullptr)
+    if (numSamples == 0 || numChannels == 0 || ! prepared)
         return;
 
     bypassDelay.write (buffer);
@@ -170,9 +167,9 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const float autoGainFactor = autoGain.computeFactor (values.autoGainOn);
 
     auto hostBlock = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
-    auto oversampled = oversampling->processSamplesUp (hostBlock);
+    auto oversampled = oversampling.processSamplesUp (hostBlock);
     saturate (oversampled, values);
-    oversampling->processSamplesDown (hostBlock);
+    oversampling.processSamplesDown (hostBlock);
 
     applyToneAndGain (channels, numChannels, numSamples, values, autoGainFactor);
     applyWowFlutter (left, right, numSamples, values);
@@ -207,8 +204,7 @@ void FerrovoxAudioProcessor::applyToneAndGain (float* const* channels, int numCh
     const float makeup = tapeEngaged ? 1.0f + 0.4f * values.drive : 1.0f;
     const float gain = makeup * autoGainFactor * values.outputGain;
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        tone.process (ch, channels[ch], numSamples, tapeEngaged, gain);
+    tone.process (channels[0], numChannels > 1 ? channels[1] : nullptr, numSamples, tapeEngaged, gain);
 }
 
 void FerrovoxAudioProcessor::applyWowFlutter (float* left, float* right, int numSamples,

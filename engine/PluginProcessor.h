@@ -7,6 +7,7 @@
 #include "BypassDelay.h"
 #include "LookAheadLimiter.h"
 #include "MeterFeed.h"
+#include "Oversampler.h"
 #include "TapeDesignMemory.h"
 #include "TapeHiss.h"
 #include "TapeParameters.h"
@@ -107,9 +108,9 @@ private:
 
     ferrovox::TapeDesignMemory tapeDesign;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
-    static constexpr int oversamplingExponent = 2;
-    static constexpr int oversamplingFactor = 1 << oversamplingExponent;
+    ferrovox::Oversampler oversampling;
+    static constexpr int oversamplingFactor = ferrovox::Oversampler::factor;
+    bool prepared = false;
 
     double currentSampleRate = 44100.0;
     double oversampledRate = 176400.0;

@@ -3,9 +3,11 @@
 namespace ferrovox
 {
 
-void TapeSaturation::prepare (double newOversampledRate)
+void TapeSaturation::prepare (double newOversampledRate, int maxBlockSize)
 {
     oversampledRate = newOversampledRate;
+    for (auto& buffer : work)
+        buffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
 
     // Flat until the first block designs the real emphasis.
     const auto flat = IIRFilter::Design::makeHighShelf (oversampledRate, 3000.0f, 0.707f, 1.0f);
@@ -81,41 +83,82 @@ void TapeSaturation::process (juce::dsp::AudioBlock<float>& block, const Setting
     auto sideConstants = midConstants;
     sideConstants.width = sideWidthFactor * midConstants.width;
 
+    if (numChannels == 1)
+        processMono (block.getChannelPointer (0), numSamples, midConstants);
+    else
+        processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, midConstants, sideConstants);
+}
+
+// Every filter sees the same samples in the same order as when the chain runs sample by sample,
+// and the model's memoryless half does not depend on the memory, so the work can be split into
+// passes over the block: emphasis, memoryless half, the serial memory loop, de-emphasis.
+
+void TapeSaturation::processMono (float* samples, int numSamples, const MagneticConstants& c) noexcept
+{
+    const int n = std::min (numSamples, (int) work[0].size());
+    float* y = work[0].data();
+    float* field = work[1].data();
+    float* anhysteretic = work[2].data();
+
+    preEmphasis[0].process (samples, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto drive = magneticDrive (samples[i], c);
+        y[i] = drive.y;
+        field[i] = drive.field;
+        anhysteretic[i] = drive.anhysteretic;
+    }
+
+    MagneticState state { hysteresisState[0], hysteresisState[1] };
+    for (int i = 0; i < n; ++i)
+        samples[i] = magneticOutput (y[i], magneticStep (state, field[i], anhysteretic[i], c), c);
+    hysteresisState[0] = state.magnetisation;
+    hysteresisState[1] = state.field;
+
+    deEmphasis[0].process (samples, n);
+}
+
+void TapeSaturation::processStereo (float* left, float* right, int numSamples, const MagneticConstants& midConstants,
+                                    const MagneticConstants& sideConstants) noexcept
+{
+    const int n = std::min (numSamples, (int) work[0].size());
+    float* yMid = work[0].data();
+    float* fieldMid = work[1].data();
+    float* anhystereticMid = work[2].data();
+    float* ySide = work[3].data();
+    float* fieldSide = work[4].data();
+    float* anhystereticSide = work[5].data();
+
+    IIRFilter::processPair (preEmphasis[0], preEmphasis[1], left, right, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float pL = left[i];
+        const float pR = right[i];
+        const auto mid = magneticDrive ((pL + pR) * 0.5f, midConstants);
+        const auto side = magneticDrive ((pL - pR) * 0.5f, sideConstants);
+        yMid[i] = mid.y;
+        fieldMid[i] = mid.field;
+        anhystereticMid[i] = mid.anhysteretic;
+        ySide[i] = side.y;
+        fieldSide[i] = side.field;
+        anhystereticSide[i] = side.anhysteretic;
+    }
+
     MagneticState mid { hysteresisState[0], hysteresisState[1] };
     MagneticState side { hysteresisState[2], hysteresisState[3] };
-
-    // Each filter sees the same samples in the same order as when run sample by sample with the
-    // model in between, so whole-block passes give identical results.
-    if (numChannels == 1)
+    for (int i = 0; i < n; ++i)
     {
-        auto* samples = block.getChannelPointer (0);
-        preEmphasis[0].process (samples, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = magneticModel (samples[i], mid, midConstants);
-        deEmphasis[0].process (samples, numSamples);
+        const float rMid = magneticOutput (yMid[i], magneticStep (mid, fieldMid[i], anhystereticMid[i], midConstants), midConstants);
+        const float rSide = magneticOutput (ySide[i], magneticStep (side, fieldSide[i], anhystereticSide[i], sideConstants),
+                                            sideConstants);
+        left[i] = rMid + rSide;
+        right[i] = rMid - rSide;
     }
-    else
-    {
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        preEmphasis[0].process (left, numSamples);
-        preEmphasis[1].process (right, numSamples);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float pL = left[i];
-            const float pR = right[i];
-            const float rMid = magneticModel ((pL + pR) * 0.5f, mid, midConstants);
-            const float rSide = magneticModel ((pL - pR) * 0.5f, side, sideConstants);
-            left[i] = rMid + rSide;
-            right[i] = rMid - rSide;
-        }
-
-        deEmphasis[0].process (left, numSamples);
-        deEmphasis[1].process (right, numSamples);
-    }
-
     hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };
+
+    IIRFilter::processPair (deEmphasis[0], deEmphasis[1], left, right, n);
 }
 
 } // namespace ferrovox

@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace ferrovox
 {
@@ -30,8 +31,9 @@ public:
     static constexpr float bypassBelowDrive = 0.01f;
     static constexpr float sideWidthFactor = 1.2f;
 
-    /** Gives the emphasis filters a flat design and clears all state. */
-    void prepare (double oversampledRate);
+    /** Gives the emphasis filters a flat design, sizes the work buffers for oversampled blocks
+        of up to maxBlockSize samples and clears all state. */
+    void prepare (double oversampledRate, int maxBlockSize);
 
     /** Zeroes the emphasis filters and the magnetic memory. */
     void reset() noexcept;
@@ -50,12 +52,19 @@ public:
 
 private:
     void bypass (int numChannels) noexcept;
+    void processMono (float* samples, int numSamples, const MagneticConstants& c) noexcept;
+    void processStereo (float* left, float* right, int numSamples, const MagneticConstants& mid,
+                        const MagneticConstants& side) noexcept;
 
     double oversampledRate = 176400.0;
     std::array<IIRFilter, 2> preEmphasis, deEmphasis;
 
     /** Mid magnetisation, mid field, side magnetisation, side field. */
     std::array<float, 4> hysteresisState {};
+
+    /** Per block: the memoryless half of the model for mid and side (pre-distorted input, field,
+        anhysteretic value), computed ahead of the serial memory loop. */
+    std::array<std::vector<float>, 6> work;
 };
 
 } // namespace ferrovox

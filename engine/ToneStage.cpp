@@ -67,26 +67,37 @@ void ToneStage::designTapeFilters (const TapeTypeParams& tape)
     }
 }
 
-void ToneStage::process (int channel, float* samples, int numSamples, bool tapeEngaged, float gain) noexcept
+void ToneStage::process (float* left, float* right, int numSamples, bool tapeEngaged, float gain) noexcept
 {
-    auto& shelf = warmthShelf[(size_t) channel];
+    // Whole-block passes, both channels side by side: each filter sees the same samples in the
+    // same order as sample by sample.
+    auto pass = [&] (std::array<IIRFilter, 2>& filters) {
+        if (right != nullptr)
+            IIRFilter::processPair (filters[0], filters[1], left, right, numSamples);
+        else
+            filters[0].process (left, numSamples);
+    };
 
     if (tapeEngaged)
     {
-        // Whole-block passes: each filter sees the same samples in the same order.
         if (headBumpEnabled)
-            headBump[(size_t) channel].process (samples, numSamples);
+            pass (headBump);
         if (lowpassEnabled)
-            tapeLowpass[(size_t) channel].process (samples, numSamples);
+            pass (tapeLowpass);
     }
     else
     {
-        headBump[(size_t) channel].reset();
-        tapeLowpass[(size_t) channel].reset();
+        for (int ch = 0; ch < (right != nullptr ? 2 : 1); ++ch)
+        {
+            headBump[(size_t) ch].reset();
+            tapeLowpass[(size_t) ch].reset();
+        }
     }
 
-    shelf.process (samples, numSamples);
-    juce::FloatVectorOperations::multiply (samples, gain, numSamples);
+    pass (warmthShelf);
+    juce::FloatVectorOperations::multiply (left, gain, numSamples);
+    if (right != nullptr)
+        juce::FloatVectorOperations::multiply (right, gain, numSamples);
 }
 
 } // namespace ferrovox

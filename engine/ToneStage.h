@@ -36,9 +36,9 @@ public:
         that filter's coefficients and state alone and stops running it. */
     void designTapeFilters (const TapeTypeParams& tape);
 
-    /** Tone filters and then `gain` on every sample of one channel. With `tapeEngaged` false the
-        head bump and lowpass of that channel are cleared and skipped. */
-    void process (int channel, float* samples, int numSamples, bool tapeEngaged, float gain) noexcept;
+    /** Tone filters and then `gain` on every sample of one or two channels (`right` null for
+        mono). With `tapeEngaged` false the head bump and lowpass are cleared and skipped. */
+    void process (float* left, float* right, int numSamples, bool tapeEngaged, float gain) noexcept;
 
     bool isHeadBumpEnabled() const noexcept { return headBumpEnabled; }
     bool isLowpassEnabled() const noexcept { return lowpassEnabled; }

@@ -193,7 +193,7 @@ struct SaturationFixture
     explicit SaturationFixture (int channels, int tapeType = 0, float warmth = 0.5f, float drive = 0.6f)
         : buffer (channels, 256)
     {
-        stage.prepare (176400.0);
+        stage.prepare (176400.0, 256);
         stage.designEmphasis (kTapeParams[(size_t) tapeType], warmth, drive);
     }
 

@@ -24,7 +24,7 @@ float gainDb (ToneStage& stage, double frequency, bool tapeEngaged)
 {
     auto signal = sine (frequency, 44100);
     const auto input = signal;
-    stage.process (0, signal.data(), (int) signal.size(), tapeEngaged, 1.0f);
+    stage.process (signal.data(), nullptr, (int) signal.size(), tapeEngaged, 1.0f);
     double in = 0.0, out = 0.0;
     for (size_t i = 22050; i < signal.size(); ++i)
     {
@@ -48,7 +48,15 @@ std::vector<float> run (ToneStage& stage, int channel, bool engaged, float gain 
     auto signal = sine (120.0, 2048);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] += 0.3f * (float) std::sin (0.9 * (double) i);
-    stage.process (channel, signal.data(), (int) signal.size(), engaged, gain);
+    if (channel == 0)
+    {
+        stage.process (signal.data(), nullptr, (int) signal.size(), engaged, gain);
+    }
+    else
+    {
+        std::vector<float> left (signal.size(), 0.0f);
+        stage.process (left.data(), signal.data(), (int) signal.size(), engaged, gain);
+    }
     return signal;
 }
 } // namespace
@@ -60,7 +68,7 @@ TEST (ToneStage, WarmthHalfIsFlatAtAnySpeed)
         auto stage = prepared (1, 0.5f, speed); // "499": no head bump, no lowpass
         auto signal = sine (200.0, 4096);
         const auto input = signal;
-        stage.process (0, signal.data(), (int) signal.size(), true, 1.0f);
+        stage.process (signal.data(), nullptr, (int) signal.size(), true, 1.0f);
         for (size_t i = 0; i < signal.size(); ++i)
             ASSERT_NEAR (signal[i], input[i], 1.0e-6f) << speed;
     }
@@ -169,9 +177,9 @@ TEST (ToneStage, RedesignKeepsStatesButDisengagingClearsTheTapeFilters)
     run (cleared, 0, true);
     run (kept, 0, true);
     float silence[3][4] = {};
-    cleared.process (0, silence[0], 4, false, 1.0f);
-    kept.process (0, silence[1], 4, true, 1.0f);
-    never.process (0, silence[2], 4, false, 1.0f);
+    cleared.process (silence[0], nullptr, 4, false, 1.0f);
+    kept.process (silence[1], nullptr, 4, true, 1.0f);
+    never.process (silence[2], nullptr, 4, false, 1.0f);
 
     const auto c = run (cleared, 0, true);
     const auto k = run (kept, 0, true);

@@ -1,0 +1,158 @@
+// Ferrovox against a peer tape plug-in, both hosted as LV2 through JUCE's own hosting, on the
+// same generated signal: stereo, block 512. Prints each one's speed as a multiple of real time,
+// the ratio at 48 kHz, and Ferrovox's cost per second of audio at other rates relative to 48 kHz.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+constexpr int kBlock = 512;
+constexpr const char* kPeerUri = "http://calf.sourceforge.net/plugins/TapeSimulator";
+
+struct Hosted
+{
+    std::unique_ptr<juce::LV2PluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+};
+
+Hosted load (const juce::String& uri, double rate)
+{
+    Hosted hosted;
+    hosted.format = std::make_unique<juce::LV2PluginFormat>();
+    hosted.format->searchPathsForPlugins (juce::FileSearchPath (juce::File (FERROVOX_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                          false, false);
+    juce::OwnedArray<juce::PluginDescription> types;
+    hosted.format->findAllTypesForFile (types, uri);
+    if (types.isEmpty())
+    {
+        hosted.error = "not found: " + uri;
+        return hosted;
+    }
+
+    hosted.instance = hosted.format->createInstanceFromDescription (*types[0], rate, kBlock, hosted.error);
+    if (hosted.instance != nullptr)
+    {
+        hosted.instance->enableAllBuses();
+        hosted.instance->prepareToPlay (rate, kBlock);
+    }
+    return hosted;
+}
+
+/** A few seconds of music-like stereo material. */
+juce::AudioBuffer<float> programme (double rate)
+{
+    const int numSamples = kBlock * 64;
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::Random random (3);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / rate;
+        const double envelope = std::exp (-std::fmod (t, 0.25) * 8.0);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, (float) (envelope * (0.35 * std::sin (juce::MathConstants<double>::twoPi * (196.0 + 2.0 * ch) * t)
+                                                          + 0.15 * std::sin (juce::MathConstants<double>::twoPi * 1568.0 * t)))
+                                         + 0.03f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+void run (benchmark::State& state, const juce::String& uri, double rate)
+{
+    auto hosted = load (uri, rate);
+    if (hosted.instance == nullptr)
+    {
+        state.SkipWithError (hosted.error.toRawUTF8());
+        return;
+    }
+
+    // JUCE's LV2 host rebuilds the plug-in when preparing: one block settles everything.
+    const auto source = programme (rate);
+    juce::AudioBuffer<float> block (juce::jmax (2, hosted.instance->getTotalNumInputChannels(),
+                                                hosted.instance->getTotalNumOutputChannels()), kBlock);
+    juce::MidiBuffer midi;
+    block.clear();
+    hosted.instance->processBlock (block, midi);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, source, ch, position, kBlock);
+        position = (position + kBlock) % source.getNumSamples();
+        midi.clear();
+        hosted.instance->processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
+    }
+
+    const auto frames = (double) state.iterations() * kBlock;
+    state.counters["x_realtime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    hosted.instance->releaseResources();
+}
+
+/** Prints the usual table and keeps the real time per iteration of each run for the summary. */
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& r : runs)
+            if (! r.error_occurred && r.iterations > 0)
+                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+
+    std::map<std::string, double> seconds;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    benchmark::RegisterBenchmark ("Peer/Ferrovox/48000Hz", [] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, 48000.0); });
+    benchmark::RegisterBenchmark ("Peer/CalfTapeSimulator/48000Hz", [] (benchmark::State& s) { run (s, kPeerUri, 48000.0); });
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+        benchmark::RegisterBenchmark (("Rate/Ferrovox/" + std::to_string ((int) rate) + "Hz").c_str(),
+                                      [rate] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, rate); });
+
+    benchmark::Initialize (&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    // Every run processes blocks of 512 frames, so time per iteration / block duration is the
+    // cost per second of audio.
+    auto costPerAudioSecond = [&] (const std::string& name, double rate) {
+        const auto it = reporter.seconds.find (name);
+        return it == reporter.seconds.end() ? 0.0 : it->second / (kBlock / rate);
+    };
+
+    const double ours = costPerAudioSecond ("Peer/Ferrovox/48000Hz", 48000.0);
+    const double peer = costPerAudioSecond ("Peer/CalfTapeSimulator/48000Hz", 48000.0);
+    std::printf ("\nstereo, 48 kHz, block 512, default parameters\n");
+    if (ours > 0.0)
+        std::printf ("  Ferrovox               %8.1fx real time\n", 1.0 / ours);
+    if (peer > 0.0)
+        std::printf ("  Calf Tape Simulator    %8.1fx real time\n", 1.0 / peer);
+    if (ours > 0.0 && peer > 0.0)
+        std::printf ("  Ferrovox is %.2fx as fast as Calf Tape Simulator\n", peer / ours);
+
+    if (ours > 0.0)
+    {
+        std::printf ("\nFerrovox cost per second of audio relative to 48 kHz\n");
+        for (double rate : { 44100.0, 96000.0, 192000.0 })
+        {
+            const double cost = costPerAudioSecond ("Rate/Ferrovox/" + std::to_string ((int) rate) + "Hz", rate);
+            if (cost > 0.0)
+                std::printf ("  %6.0f Hz   %5.2fx   (rate ratio %.2fx)\n", rate, cost / ours, rate / 48000.0);
+        }
+    }
+    return 0;
+}
