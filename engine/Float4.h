@@ -8,6 +8,7 @@
  #define FERROVOX_FLOAT4_NEON 1
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,9 @@ struct Float4
     static Float4 lessThan (Float4 a, Float4 b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
     static Float4 greaterOrEqual (Float4 a, Float4 b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
 
+    /** |a|: the sign bit cleared, as std::abs. */
+    static Float4 abs (Float4 a) noexcept { return { _mm_and_ps (a.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff))) }; }
+
     /** mask ? a : b, bit for bit. */
     static Float4 select (Float4 mask, Float4 a, Float4 b) noexcept
     {
@@ -66,6 +70,8 @@ struct Float4
 
     static Float4 lessThan (Float4 a, Float4 b) noexcept { return { vreinterpretq_f32_u32 (vcltq_f32 (a.v, b.v)) }; }
     static Float4 greaterOrEqual (Float4 a, Float4 b) noexcept { return { vreinterpretq_f32_u32 (vcgeq_f32 (a.v, b.v)) }; }
+
+    static Float4 abs (Float4 a) noexcept { return { vabsq_f32 (a.v) }; }
 
     static Float4 select (Float4 mask, Float4 a, Float4 b) noexcept
     {
@@ -101,6 +107,11 @@ struct Float4
 
     static Float4 lessThan (Float4 a, Float4 b) noexcept { return zip (a, b, [] (float x, float y) { return maskOf (x < y); }); }
     static Float4 greaterOrEqual (Float4 a, Float4 b) noexcept { return zip (a, b, [] (float x, float y) { return maskOf (x >= y); }); }
+
+    static Float4 abs (Float4 a) noexcept
+    {
+        return { { std::abs (a.v[0]), std::abs (a.v[1]), std::abs (a.v[2]), std::abs (a.v[3]) } };
+    }
 
     static Float4 select (Float4 mask, Float4 a, Float4 b) noexcept
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,34 @@ inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcep
     }
 
     return { y, h, anhysteretic };
+}
+
+/** magneticDrive for four samples at once, lane for lane the same arithmetic (the hyperbolic
+    tangent still comes from std::tanh, one lane at a time). */
+inline void magneticDrive4 (Float4 x, const MagneticConstants& c, Float4& y, Float4& field, Float4& anhysteretic) noexcept
+{
+    const float b = c.bias;
+    const float k = c.saturation;
+
+    const auto xb = x + Float4::broadcast (0.3f * b);
+    const auto s = Float4::select (Float4::lessThan (Float4::broadcast (0.0f), xb), Float4::broadcast (1.0f),
+                                   Float4::broadcast (-0.3f));
+    const auto odd = Float4::broadcast (0.15f * b) * xb * Float4::abs (xb);
+    const auto even = s * Float4::broadcast (0.4f) * Float4::broadcast (b) * xb * xb;
+    y = x + (odd + even) / Float4::broadcast (c.biasScale);
+
+    field = Float4::broadcast (0.5f) * y;
+
+    const auto u = field / Float4::broadcast (0.1f * k);
+    float lanes[4], tanhs[4];
+    u.store (lanes);
+    for (int i = 0; i < 4; ++i)
+        tanhs[i] = std::tanh (lanes[i]);
+
+    const auto one = Float4::broadcast (1.0f);
+    const auto langevin = Float4::broadcast (k) * (one / Float4::load (tanhs) - one / u);
+    const auto engaged = Float4::greaterOrEqual (Float4::abs (field), Float4::broadcast (0.000001f));
+    anhysteretic = Float4::select (engaged, langevin, Float4::broadcast (0.0f));
 }
 
 /** The memory half: a rate-independent pinning that moves the magnetisation toward the

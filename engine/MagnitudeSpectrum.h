@@ -5,8 +5,9 @@
 namespace ferrovox
 {
 
-/** A 512-point radix-2 FFT that turns a block of real samples into bin magnitudes, with every
-    table built at construction: no allocation and no lock when it runs. */
+/** Bin magnitudes of a 512-point real transform, computed as a 256-point complex radix-2 FFT of
+    the even and odd samples followed by the usual split into the real signal's spectrum. Every
+    table is built at construction: no allocation and no lock when it runs. */
 class MagnitudeSpectrum
 {
 public:
@@ -19,9 +20,12 @@ public:
     void perform (float* data) noexcept;
 
 private:
-    std::array<float, size / 2> cosTable, sinTable;
-    std::array<unsigned short, size> bitReversed;
-    std::array<float, size> re, im;
+    static constexpr int half = size / 2;
+
+    std::array<float, half / 2> cosHalf, sinHalf; // twiddles of the half-size transform
+    std::array<float, half> cosFull, sinFull;     // twiddles of the split
+    std::array<unsigned short, half> bitReversed;
+    std::array<float, half> re, im;
 };
 
 } // namespace ferrovox

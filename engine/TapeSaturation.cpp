@@ -102,7 +102,17 @@ void TapeSaturation::processMono (float* samples, int numSamples, const Magnetic
 
     preEmphasis[0].process (samples, n);
 
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 y4, field4, anhysteretic4;
+        magneticDrive4 (Float4::load (samples + i), c, y4, field4, anhysteretic4);
+        y4.store (y + i);
+        field4.store (field + i);
+        anhysteretic4.store (anhysteretic + i);
+    }
+
+    for (; i < n; ++i)
     {
         const auto drive = magneticDrive (samples[i], c);
         y[i] = drive.y;
@@ -111,7 +121,7 @@ void TapeSaturation::processMono (float* samples, int numSamples, const Magnetic
     }
 
     MagneticState state { hysteresisState[0], hysteresisState[1] };
-    for (int i = 0; i < n; ++i)
+    for (i = 0; i < n; ++i)
         samples[i] = magneticOutput (y[i], magneticStep (state, field[i], anhysteretic[i], c), c);
     hysteresisState[0] = state.magnetisation;
     hysteresisState[1] = state.field;
@@ -132,7 +142,24 @@ void TapeSaturation::processStereo (float* left, float* right, int numSamples, c
 
     IIRFilter::processPair (preEmphasis[0], preEmphasis[1], left, right, n);
 
-    for (int i = 0; i < n; ++i)
+    const auto half = Float4::broadcast (0.5f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto pL = Float4::load (left + i);
+        const auto pR = Float4::load (right + i);
+        Float4 y, field, anhysteretic;
+        magneticDrive4 ((pL + pR) * half, midConstants, y, field, anhysteretic);
+        y.store (yMid + i);
+        field.store (fieldMid + i);
+        anhysteretic.store (anhystereticMid + i);
+        magneticDrive4 ((pL - pR) * half, sideConstants, y, field, anhysteretic);
+        y.store (ySide + i);
+        field.store (fieldSide + i);
+        anhysteretic.store (anhystereticSide + i);
+    }
+
+    for (; i < n; ++i)
     {
         const float pL = left[i];
         const float pR = right[i];
@@ -148,7 +175,7 @@ void TapeSaturation::processStereo (float* left, float* right, int numSamples, c
 
     MagneticState mid { hysteresisState[0], hysteresisState[1] };
     MagneticState side { hysteresisState[2], hysteresisState[3] };
-    for (int i = 0; i < n; ++i)
+    for (i = 0; i < n; ++i)
     {
         const float rMid = magneticOutput (yMid[i], magneticStep (mid, fieldMid[i], anhystereticMid[i], midConstants), midConstants);
         const float rSide = magneticOutput (ySide[i], magneticStep (side, fieldSide[i], anhystereticSide[i], sideConstants),
