@@ -3,6 +3,7 @@
 
 #include "engine/LookAheadLimiter.h"
 #include "engine/MeterFeed.h"
+#include "engine/Oversampler.h"
 #include "engine/PluginProcessor.h"
 #include "engine/TapeHiss.h"
 #include "engine/TapeSaturation.h"
@@ -106,9 +107,8 @@ void saturation (benchmark::State& state, double rate, int channels, Setting set
 
 void oversampling (benchmark::State& state, double rate, int channels, Setting)
 {
-    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                 true, false);
-    oversampler.initProcessing (kBlock);
+    ferrovox::Oversampler oversampler;
+    oversampler.prepare (channels, kBlock);
     auto buffer = programme (channels, kBlock, rate);
 
     for (auto _ : state)

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -96,19 +98,40 @@ void run (benchmark::State& state, const juce::String& uri, double rate)
     hosted.instance->releaseResources();
 }
 
-/** Prints the usual table and keeps the real time per iteration of each run for the summary. */
+/** Prints the usual table and keeps, for the summary, the CPU seconds per iteration of each
+    benchmark: the median when it was repeated, else its single run. */
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+    SummaryReporter() : ConsoleReporter (OO_Tabular) {}
+
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& r : runs)
-            if (! r.error_occurred && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+        {
+            if (r.error_occurred)
+                continue;
+
+            const double cpuSeconds = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (r.time_unit);
+            const auto name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = cpuSeconds;
+            else if (r.run_type == Run::RT_Iteration)
+                singles[name] = cpuSeconds;
+        }
     }
 
-    std::map<std::string, double> seconds;
+    double secondsFor (const std::string& name) const
+    {
+        if (const auto it = medians.find (name); it != medians.end())
+            return it->second;
+        if (const auto it = singles.find (name); it != singles.end())
+            return it->second;
+        return 0.0;
+    }
+
+    std::map<std::string, double> medians, singles;
 };
 } // namespace
 
@@ -122,7 +145,18 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark (("Rate/Ferrovox/" + std::to_string ((int) rate) + "Hz").c_str(),
                                       [rate] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, rate); });
 
-    benchmark::Initialize (&argc, argv);
+    // Repeated in random order and summarised by the median: this machine's speed drifts, and a
+    // ratio is only fair when both sides saw the same drift. Arguments given later override.
+    std::vector<char*> arguments { argv[0] };
+    std::string defaults[] = { "--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",
+                               "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.5" };
+    for (auto& d : defaults)
+        arguments.push_back (d.data());
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back (argv[i]);
+    int count = (int) arguments.size();
+
+    benchmark::Initialize (&count, arguments.data());
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
@@ -130,8 +164,7 @@ int main (int argc, char** argv)
     // Every run processes blocks of 512 frames, so time per iteration / block duration is the
     // cost per second of audio.
     auto costPerAudioSecond = [&] (const std::string& name, double rate) {
-        const auto it = reporter.seconds.find (name);
-        return it == reporter.seconds.end() ? 0.0 : it->second / (kBlock / rate);
+        return reporter.secondsFor (name) / (kBlock / rate);
     };
 
     const double ours = costPerAudioSecond ("Peer/Ferrovox/48000Hz", 48000.0);

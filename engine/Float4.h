@@ -12,6 +12,14 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GNUC__) || defined(__clang__)
+ #define FERROVOX_ALWAYS_INLINE __attribute__ ((always_inline)) inline
+#elif defined(_MSC_VER)
+ #define FERROVOX_ALWAYS_INLINE __forceinline
+#else
+ #define FERROVOX_ALWAYS_INLINE inline
+#endif
+
 namespace ferrovox
 {
 

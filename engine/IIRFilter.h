@@ -80,6 +80,34 @@ public:
         state[0] = s0;
     }
 
+    /** A second-order filter's coefficients and state held in locals, for loops that interleave
+        the filter with other work sample by sample; `commit` writes the state back. Same
+        arithmetic as processSample. */
+    class Stepper
+    {
+    public:
+        explicit Stepper (IIRFilter& f) noexcept
+            : filter (f), b0 (f.c[0]), b1 (f.c[1]), b2 (f.c[2]), a1 (f.c[3]), a2 (f.c[4]), s0 (f.state[0]), s1 (f.state[1])
+        {
+            jassert (f.order == 2);
+        }
+
+        float next (float x) noexcept
+        {
+            const float y = (b0 * x) + s0;
+            s0 = (b1 * x) - (a1 * y) + s1;
+            s1 = (b2 * x) - (a2 * y);
+            return y;
+        }
+
+        void commit() noexcept { filter.state = { s0, s1 }; }
+
+    private:
+        IIRFilter& filter;
+        const float b0, b1, b2, a1, a2;
+        float s0, s1;
+    };
+
     /** Runs two filters of the same order over two channels in one loop: the same arithmetic per
         filter as `process`, with the two independent chains side by side. */
     static void processPair (IIRFilter& a, IIRFilter& b, float* x, float* y, int numSamples) noexcept

@@ -49,15 +49,19 @@ float LookAheadLimiter::slideWindow (float peak) noexcept
         --size;
     }
 
+    auto slot = [n, this] (int offset) {
+        const int index = front + offset;
+        return index >= n ? index - n : index;
+    };
+
     while (size > 0)
     {
-        const int back = (front + size - 1) % n;
-        if (candidates[(size_t) back].value > peak)
+        if (candidates[(size_t) slot (size - 1)].value > peak)
             break;
         --size;
     }
 
-    candidates[(size_t) ((front + size) % n)] = { peak, sampleCount + n };
+    candidates[(size_t) slot (size)] = { peak, sampleCount + n };
     ++size;
     ++sampleCount;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExactTanh.h"
 #include "Float4.h"
 
 #include <algorithm>
@@ -57,9 +58,9 @@ inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcep
     return { y, h, anhysteretic };
 }
 
-/** magneticDrive for four samples at once, lane for lane the same arithmetic (the hyperbolic
-    tangent still comes from std::tanh, one lane at a time). */
-inline void magneticDrive4 (Float4 x, const MagneticConstants& c, Float4& y, Float4& field, Float4& anhysteretic) noexcept
+/** magneticDrive for four samples at once, lane for lane the same arithmetic, the hyperbolic
+    tangent included (exactTanh gives std::tanh's bits). */
+FERROVOX_ALWAYS_INLINE void magneticDrive4 (Float4 x, const MagneticConstants& c, Float4& y, Float4& field, Float4& anhysteretic) noexcept
 {
     const float b = c.bias;
     const float k = c.saturation;
@@ -74,13 +75,8 @@ inline void magneticDrive4 (Float4 x, const MagneticConstants& c, Float4& y, Flo
     field = Float4::broadcast (0.5f) * y;
 
     const auto u = field / Float4::broadcast (0.1f * k);
-    float lanes[4], tanhs[4];
-    u.store (lanes);
-    for (int i = 0; i < 4; ++i)
-        tanhs[i] = std::tanh (lanes[i]);
-
     const auto one = Float4::broadcast (1.0f);
-    const auto langevin = Float4::broadcast (k) * (one / Float4::load (tanhs) - one / u);
+    const auto langevin = Float4::broadcast (k) * (one / exactTanh (u) - one / u);
     const auto engaged = Float4::greaterOrEqual (Float4::abs (field), Float4::broadcast (0.000001f));
     anhysteretic = Float4::select (engaged, langevin, Float4::broadcast (0.0f));
 }

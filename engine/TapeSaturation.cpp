@@ -132,60 +132,81 @@ void TapeSaturation::processMono (float* samples, int numSamples, const Magnetic
 void TapeSaturation::processStereo (float* left, float* right, int numSamples, const MagneticConstants& midConstants,
                                     const MagneticConstants& sideConstants) noexcept
 {
-    const int n = std::min (numSamples, (int) work[0].size());
-    float* yMid = work[0].data();
-    float* fieldMid = work[1].data();
-    float* anhystereticMid = work[2].data();
-    float* ySide = work[3].data();
-    float* fieldSide = work[4].data();
-    float* anhystereticSide = work[5].data();
-
-    IIRFilter::processPair (preEmphasis[0], preEmphasis[1], left, right, n);
-
-    const auto half = Float4::broadcast (0.5f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const auto pL = Float4::load (left + i);
-        const auto pR = Float4::load (right + i);
-        Float4 y, field, anhysteretic;
-        magneticDrive4 ((pL + pR) * half, midConstants, y, field, anhysteretic);
-        y.store (yMid + i);
-        field.store (fieldMid + i);
-        anhysteretic.store (anhystereticMid + i);
-        magneticDrive4 ((pL - pR) * half, sideConstants, y, field, anhysteretic);
-        y.store (ySide + i);
-        field.store (fieldSide + i);
-        anhysteretic.store (anhystereticSide + i);
-    }
-
-    for (; i < n; ++i)
-    {
-        const float pL = left[i];
-        const float pR = right[i];
-        const auto mid = magneticDrive ((pL + pR) * 0.5f, midConstants);
-        const auto side = magneticDrive ((pL - pR) * 0.5f, sideConstants);
-        yMid[i] = mid.y;
-        fieldMid[i] = mid.field;
-        anhystereticMid[i] = mid.anhysteretic;
-        ySide[i] = side.y;
-        fieldSide[i] = side.field;
-        anhystereticSide[i] = side.anhysteretic;
-    }
-
+    // Software-pipelined in groups of four: while the memory loop (a chain that cannot be split)
+    // works through one group, the emphasis and the memoryless half of the next group are
+    // computed, so the processor overlaps the two. Every filter and every component still sees
+    // its samples in order, with the same arithmetic as sample by sample.
+    IIRFilter::Stepper preL (preEmphasis[0]), preR (preEmphasis[1]);
+    IIRFilter::Stepper deL (deEmphasis[0]), deR (deEmphasis[1]);
     MagneticState mid { hysteresisState[0], hysteresisState[1] };
     MagneticState side { hysteresisState[2], hysteresisState[3] };
-    for (i = 0; i < n; ++i)
-    {
-        const float rMid = magneticOutput (yMid[i], magneticStep (mid, fieldMid[i], anhystereticMid[i], midConstants), midConstants);
-        const float rSide = magneticOutput (ySide[i], magneticStep (side, fieldSide[i], anhystereticSide[i], sideConstants),
-                                            sideConstants);
-        left[i] = rMid + rSide;
-        right[i] = rMid - rSide;
-    }
-    hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };
 
-    IIRFilter::processPair (deEmphasis[0], deEmphasis[1], left, right, n);
+    struct Group
+    {
+        float yMid[4], fieldMid[4], anhystereticMid[4], ySide[4], fieldSide[4], anhystereticSide[4];
+    };
+
+    const auto half = Float4::broadcast (0.5f);
+    auto prepareGroup = [&] (int start, Group& g) {
+        float pL[4], pR[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            pL[j] = preL.next (left[start + j]);
+            pR[j] = preR.next (right[start + j]);
+        }
+
+        const auto l = Float4::load (pL);
+        const auto r = Float4::load (pR);
+        Float4 y, field, anhysteretic;
+        magneticDrive4 ((l + r) * half, midConstants, y, field, anhysteretic);
+        y.store (g.yMid);
+        field.store (g.fieldMid);
+        anhysteretic.store (g.anhystereticMid);
+        magneticDrive4 ((l - r) * half, sideConstants, y, field, anhysteretic);
+        y.store (g.ySide);
+        field.store (g.fieldSide);
+        anhysteretic.store (g.anhystereticSide);
+    };
+
+    auto finishGroup = [&] (int start, const Group& g) {
+        for (int j = 0; j < 4; ++j)
+        {
+            const float rMid = magneticOutput (g.yMid[j], magneticStep (mid, g.fieldMid[j], g.anhystereticMid[j], midConstants),
+                                               midConstants);
+            const float rSide = magneticOutput (g.ySide[j], magneticStep (side, g.fieldSide[j], g.anhystereticSide[j], sideConstants),
+                                                sideConstants);
+            left[start + j] = deL.next (rMid + rSide);
+            right[start + j] = deR.next (rMid - rSide);
+        }
+    };
+
+    const int groups = numSamples / 4;
+    Group groupBuffers[2];
+    if (groups > 0)
+        prepareGroup (0, groupBuffers[0]);
+
+    for (int g = 0; g < groups; ++g)
+    {
+        if (g + 1 < groups)
+            prepareGroup (4 * (g + 1), groupBuffers[(g + 1) & 1]);
+        finishGroup (4 * g, groupBuffers[g & 1]);
+    }
+
+    for (int i = 4 * groups; i < numSamples; ++i)
+    {
+        const float pL = preL.next (left[i]);
+        const float pR = preR.next (right[i]);
+        const float rMid = magneticModel ((pL + pR) * 0.5f, mid, midConstants);
+        const float rSide = magneticModel ((pL - pR) * 0.5f, side, sideConstants);
+        left[i] = deL.next (rMid + rSide);
+        right[i] = deR.next (rMid - rSide);
+    }
+
+    preL.commit();
+    preR.commit();
+    deL.commit();
+    deR.commit();
+    hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };
 }
 
 } // namespace ferrovox

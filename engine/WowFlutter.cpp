@@ -33,13 +33,16 @@ namespace
             phase -= 1.0f;
     }
 
-    /** Writes x at w, then reads the line `delay` samples back with linear interpolation. */
+    /** Writes x at w, then reads the line `delay` samples back with linear interpolation. The
+        delay lies in [0.5, length - 2], so each wrap needs at most one subtraction. */
     inline float delayed (float* line, int length, int w, float x, float delay) noexcept
     {
         const int whole = (int) delay;
         const float fraction = delay - (float) whole;
-        const int p0 = (w + length - whole) % length;
-        const int p1 = (p0 + length - 1) % length;
+        int p0 = w + length - whole;
+        if (p0 >= length)
+            p0 -= length;
+        const int p1 = p0 == 0 ? length - 1 : p0 - 1;
         line[w] = x;
         return (1.0f - fraction) * line[p0] + fraction * line[p1];
     }
@@ -79,7 +82,8 @@ void WowFlutter::process (float* left, float* right, int numSamples, float flutt
         if (right != nullptr)
             right[i] = delayed (flutterBufferR.data(), length, w, right[i], delayFor (phases[2], phases[3]));
 
-        w = (w + 1) % length;
+        if (++w == length)
+            w = 0;
     }
 
     flutterWritePos = w;
