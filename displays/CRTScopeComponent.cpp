@@ -14,18 +14,6 @@ const juce::Colour kTraceColour{0xffa8c8f0};
 /** Index of a ring element, for any position and offset. */
 int wrap (int index, int size) noexcept { return ((index % size) + size) % size; }
 
-juce::Path screenPath (juce::Rectangle<float> screen)
-{
-    juce::Path path;
-    path.addRoundedRectangle (screen, 4.0f);
-    return path;
-}
-
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float width)
-{
-    g.drawLine (x1, y1, x2, y2, width);
-}
-
 /** A path through the newest `count` samples of a ring, oldest first. */
 juce::Path tracePath (const MeterFeed::Ring<MeterFeed::scopeSize>& ring, int writePos, int count, float x0, float width,
                       float centreY, float amplitude)
@@ -134,7 +122,7 @@ void CRTScopeComponent::paint (juce::Graphics& g)
         g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight());
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (screenPath (screenArea (w, h)));
+    g.reduceClipRegion (kestrune::scopeScreenPath (screenArea (w, h)));
 
     switch (const auto shown = drawnMode (mode))
     {
@@ -162,11 +150,11 @@ void CRTScopeComponent::drawScope (juce::Graphics& g, float w, float h) const
     const auto writePos = feed->scopeWritePos.load();
 
     g.setColour (juce::Colour (0x224a7cc0));
-    line (g, 10.0f, cy, cx - 2.0f, cy, 5.0f);
-    line (g, cx + 2.0f, cy, w - 10.0f, cy, 5.0f);
+    g.drawLine (10.0f, cy, cx - 2.0f, cy, 5.0f);
+    g.drawLine (cx + 2.0f, cy, w - 10.0f, cy, 5.0f);
     g.setColour (juce::Colour (0x335088c8));
-    line (g, 10.0f, cy, cx - 2.0f, cy, 1.2f);
-    line (g, cx + 2.0f, cy, w - 10.0f, cy, 1.2f);
+    g.drawLine (10.0f, cy, cx - 2.0f, cy, 1.2f);
+    g.drawLine (cx + 2.0f, cy, w - 10.0f, cy, 1.2f);
 
     strokeGlow (g, tracePath (feed->scopeInput, writePos, tracePoints, 10.0f, half, cy, amplitude), 3.5f,
                 juce::Colour (0x504a7cc0), 1.2f, kTraceColour);

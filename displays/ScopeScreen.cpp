@@ -7,13 +7,6 @@ namespace kestrune
 
 namespace
 {
-    juce::Path screenPath (juce::Rectangle<float> screen)
-    {
-        juce::Path path;
-        path.addRoundedRectangle (screen, 4.0f);
-        return path;
-    }
-
     void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float width)
     {
         g.drawLine (x1, y1, x2, y2, width);
@@ -184,6 +177,13 @@ namespace
     }
 } // namespace
 
+juce::Path scopeScreenPath (juce::Rectangle<float> screen)
+{
+    juce::Path path;
+    path.addRoundedRectangle (screen, 4.0f);
+    return path;
+}
+
 void paintScopeScreen (juce::Graphics& g, float w, float h, CRTScopeComponent::Mode mode)
 {
     const auto screen = CRTScopeComponent::screenArea (w, h);
@@ -193,7 +193,7 @@ void paintScopeScreen (juce::Graphics& g, float w, float h, CRTScopeComponent::M
 
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (screenPath (screen));
+        g.reduceClipRegion (scopeScreenPath (screen));
         paintGraticule (g, w, h);
     }
 
@@ -201,7 +201,7 @@ void paintScopeScreen (juce::Graphics& g, float w, float h, CRTScopeComponent::M
 
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (screenPath (screen));
+        g.reduceClipRegion (scopeScreenPath (screen));
         const auto centre = screen.getCentre();
         const auto edge =
             centre + juce::Point<float> (0.72f * juce::jmax (screen.getWidth(), screen.getHeight()), 0.0f);
@@ -216,7 +216,7 @@ void paintScopeScreen (juce::Graphics& g, float w, float h, CRTScopeComponent::M
     g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 6.0f, 1.0f);
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (screenPath (screen));
+    g.reduceClipRegion (scopeScreenPath (screen));
     paintModeStatic (g, mode, w, h);
     MaterialSystem::glassReflection (g, screen, 4.0f);
 }

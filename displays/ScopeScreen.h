@@ -11,4 +11,7 @@ namespace kestrune
     XY circles, axes and captions; nothing for CORR) and the glass sheen. */
 void paintScopeScreen (juce::Graphics&, float width, float height, CRTScopeComponent::Mode);
 
+/** The outline of the scope's glass screen, which clips everything drawn on it. */
+juce::Path scopeScreenPath (juce::Rectangle<float> screen);
+
 } // namespace kestrune

@@ -31,6 +31,26 @@ inline void setNeutral (FerrovoxAudioProcessor& processor)
     setPlain (processor, "bias", 0.0f);
 }
 
+/** All ten parameters as plain values, in host order. */
+struct PlainSettings
+{
+    float input, drive, bias, output, warmth, flutter, tapetype, hiss, autogain, tapespeed;
+
+    void applyTo (FerrovoxAudioProcessor& processor) const
+    {
+        setPlain (processor, "input", input);
+        setPlain (processor, "drive", drive);
+        setPlain (processor, "bias", bias);
+        setPlain (processor, "output", output);
+        setPlain (processor, "warmth", warmth);
+        setPlain (processor, "flutter", flutter);
+        setPlain (processor, "tapetype", tapetype);
+        setPlain (processor, "hiss", hiss);
+        setPlain (processor, "autogain", autogain);
+        setPlain (processor, "tapespeed", tapespeed);
+    }
+};
+
 /** A prepared processor with the requested layout. */
 inline std::unique_ptr<FerrovoxAudioProcessor> makePrepared (double sampleRate, int blockSize, int numChannels = 2)
 {

@@ -9,21 +9,16 @@ using ferrovox::reference::ReferenceChain;
 
 namespace
 {
-struct Plain
-{
-    float input, drive, bias, output, warmth, flutter, tapetype, autogain, tapespeed;
-};
-
 /** One parameter set per stretch of blocks: every redesign path, every stage on and off. */
-const Plain kSchedule[] = {
-    { 0, 0.25f, 0, 0, 0.5f, 0.03f, 0, 1, 1 },     // defaults (hiss off)
-    { 6, 0.8f, 0.3f, -3, 0.9f, 0.5f, 2, 1, 0 },   // "911" at 7.5 ips
-    { 6, 0.81f, 0.3f, -3, 0.91f, 0.5f, 2, 1, 0 }, // the smallest moves of drive and warmth
-    { 12, 1, -0.5f, 6, 0, 1, 1, 0, 2 },           // "499" at 30 ips, flat out
-    { -6, 0, 0.2f, 0, 1, 0, 0, 1, 1 },            // tape off, flutter off
-    { -6, 0.01f, 0.2f, 0, 1, 0.01f, 0, 1, 1 },    // both back on at their smallest step
-    { 3, 0.5f, 0, 2, 0.3f, 0, 2, 0, 2 },
-    { 0, 0.6f, -0.1f, 0, 0.5f, 0.2f, 1, 1, 0 },
+const PlainSettings kSchedule[] = { // hiss off: it is random by design
+    { 0, 0.25f, 0, 0, 0.5f, 0.03f, 0, 0, 1, 1 },     // defaults (hiss off)
+    { 6, 0.8f, 0.3f, -3, 0.9f, 0.5f, 2, 0, 1, 0 },   // "911" at 7.5 ips
+    { 6, 0.81f, 0.3f, -3, 0.91f, 0.5f, 2, 0, 1, 0 }, // the smallest moves of drive and warmth
+    { 12, 1, -0.5f, 6, 0, 1, 1, 0, 0, 2 },           // "499" at 30 ips, flat out
+    { -6, 0, 0.2f, 0, 1, 0, 0, 0, 1, 1 },            // tape off, flutter off
+    { -6, 0.01f, 0.2f, 0, 1, 0.01f, 0, 0, 1, 1 },    // both back on at their smallest step
+    { 3, 0.5f, 0, 2, 0.3f, 0, 2, 0, 0, 2 },
+    { 0, 0.6f, -0.1f, 0, 0.5f, 0.2f, 1, 0, 1, 0 },
 };
 
 juce::AudioBuffer<float> programme (int channels, int numSamples, double rate)
@@ -43,20 +38,6 @@ juce::AudioBuffer<float> programme (int channels, int numSamples, double rate)
     for (int i = 1000; i < numSamples; i += 17011)
         buffer.setSample (0, i, 4.0f);
     return buffer;
-}
-
-void apply (FerrovoxAudioProcessor& processor, const Plain& p)
-{
-    setPlain (processor, "input", p.input);
-    setPlain (processor, "drive", p.drive);
-    setPlain (processor, "bias", p.bias);
-    setPlain (processor, "output", p.output);
-    setPlain (processor, "warmth", p.warmth);
-    setPlain (processor, "flutter", p.flutter);
-    setPlain (processor, "tapetype", p.tapetype);
-    setPlain (processor, "hiss", 0.0f);
-    setPlain (processor, "autogain", p.autogain);
-    setPlain (processor, "tapespeed", p.tapespeed);
 }
 
 /** The values the processor actually holds (snapped to the parameters' steps). */
@@ -109,7 +90,7 @@ TEST (BitExact, WholeChainMatchesTheStraightforwardOne)
         while (position < total)
         {
             const int n = std::min (c.blockSizes[(size_t) blockIndex % c.blockSizes.size()], total - position);
-            apply (*processor, kSchedule[(size_t) (position / stretch)]);
+            kSchedule[(size_t) (position / stretch)].applyTo (*processor);
             const auto values = heldBy (*processor);
 
             juce::AudioBuffer<float> a (ours.getArrayOfWritePointers(), c.channels, position, n);

@@ -7,24 +7,7 @@ using namespace ferrovox::test;
 
 namespace
 {
-struct Settings
-{
-    float input, drive, bias, output, warmth, flutter, tapetype, hiss, autogain, tapespeed;
-
-    void applyTo (FerrovoxAudioProcessor& p) const
-    {
-        setPlain (p, "input", input);
-        setPlain (p, "drive", drive);
-        setPlain (p, "bias", bias);
-        setPlain (p, "output", output);
-        setPlain (p, "warmth", warmth);
-        setPlain (p, "flutter", flutter);
-        setPlain (p, "tapetype", tapetype);
-        setPlain (p, "hiss", hiss);
-        setPlain (p, "autogain", autogain);
-        setPlain (p, "tapespeed", tapespeed);
-    }
-};
+using Settings = PlainSettings;
 
 const Settings kSettings[] = {
     { 0, 0.25f, 0, 0, 0.5f, 0.03f, 0, 0.05f, 1, 1 },      // defaults

@@ -9,33 +9,15 @@ using namespace ferrovox::test;
 
 namespace
 {
-struct Plain
-{
-    float input, drive, bias, output, warmth, flutter, tapetype, hiss, autogain, tapespeed;
-};
-
 // Every redesign path (warmth shelf, speed, tape type, drive and warmth of the emphasis) and
 // every stage switching on and off.
-const Plain kSchedule[] = {
+const PlainSettings kSchedule[] = {
     { 0, 0.25f, 0, 0, 0.5f, 0.03f, 0, 0.05f, 1, 1 }, { 3, 0.26f, 0.1f, -2, 0.51f, 0.03f, 0, 0.05f, 1, 1 },
     { 3, 0.26f, 0.1f, -2, 0.51f, 0.03f, 1, 0.05f, 1, 1 }, { 3, 0.26f, 0.1f, -2, 0.51f, 0.03f, 2, 0.05f, 1, 0 },
     { 3, 0.0f, 0.1f, -2, 0.9f, 0.0f, 2, 0.0f, 0, 2 },     { 3, 0.01f, -0.5f, 6, 0.0f, 0.01f, 2, 0.01f, 1, 2 },
     { 12, 1.0f, 0.5f, 6, 1.0f, 1.0f, 0, 1.0f, 0, 0 },     { -12, 0.5f, 0, -24, 0.3f, 0.5f, 1, 0.3f, 1, 1 },
 };
 
-void apply (FerrovoxAudioProcessor& p, const Plain& v)
-{
-    setPlain (p, "input", v.input);
-    setPlain (p, "drive", v.drive);
-    setPlain (p, "bias", v.bias);
-    setPlain (p, "output", v.output);
-    setPlain (p, "warmth", v.warmth);
-    setPlain (p, "flutter", v.flutter);
-    setPlain (p, "tapetype", v.tapetype);
-    setPlain (p, "hiss", v.hiss);
-    setPlain (p, "autogain", v.autogain);
-    setPlain (p, "tapespeed", v.tapespeed);
-}
 } // namespace
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)
@@ -66,7 +48,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             for (int round = 0; round < 3; ++round)
                 for (const auto& setting : kSchedule)
                 {
-                    apply (*processor, setting);
+                    setting.applyTo (*processor);
                     for (int block = 0; block < 3; ++block)
                     {
                         // Short and full blocks alike.
