@@ -2,6 +2,9 @@
 
 #include "engine/AutoGain.h"
 #include "engine/LookAheadLimiter.h"
+#include "reference/ReferenceChain.h"
+
+#include <functional>
 
 using namespace ferrovox;
 using namespace ferrovox::test;
@@ -162,4 +165,52 @@ TEST (AutoGain, ChainTwentyDecibelsQuieterStopsAtTheRatioLimit)
     const auto out = render (*processor, in, 512);
     const float ratio = out.getRMSLevel (0, out.getNumSamples() - 44100, 44100) / in.getRMSLevel (0, 0, 44100);
     EXPECT_NEAR (ratio, 0.1f * 2.0f, 0.002f);
+}
+
+TEST (LookAheadLimiter, SlidingMaximumMatchesTheFullScan)
+{
+    // Signals that stress a sliding maximum: ties, strictly falling runs (every sample a new
+    // candidate), lone spikes leaving the window, sign flips, silence and constants.
+    const int n = 6000;
+    std::vector<std::pair<const char*, std::function<float (int)>>> signals;
+    juce::Random random (1234);
+    std::vector<float> noise (n);
+    for (auto& x : noise)
+        x = 3.0f * (random.nextFloat() * 2.0f - 1.0f);
+    signals.push_back ({ "random", [&] (int i) { return noise[(size_t) i]; } });
+    signals.push_back ({ "silence", [] (int) { return 0.0f; } });
+    signals.push_back ({ "constant loud", [] (int) { return 1.7f; } });
+    signals.push_back ({ "constant quiet", [] (int) { return -0.4f; } });
+    signals.push_back ({ "descending ramps", [] (int i) { return 2.0f - 0.01f * (float) (i % 200); } });
+    signals.push_back ({ "single spikes", [] (int i) { return i % 333 == 0 ? 5.0f : 0.01f; } });
+    signals.push_back ({ "alternating signs", [] (int i) { return (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.001f * (float) (i % 97)); } });
+    signals.push_back ({ "ties", [] (int i) { return (i / 50) % 2 == 0 ? 1.25f : -1.25f; } });
+
+    for (double rate : { 44100.0, 96000.0 })
+        for (int channels : { 1, 2 })
+            for (const auto& [name, signal] : signals)
+            {
+                LookAheadLimiter fast;
+                reference::ScanningLimiter scan;
+                fast.prepare (rate);
+                scan.prepare (rate);
+
+                std::vector<float> l1 (n), r1 (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    l1[(size_t) i] = signal (i);
+                    r1[(size_t) i] = 0.7f * signal ((i * 7) % n);
+                }
+                auto l2 = l1, r2 = r1;
+
+                // Blocks of varying size.
+                for (int start = 0, block = 1; start < n; start += block, block = block % 300 + 37)
+                {
+                    const int len = std::min (block, n - start);
+                    fast.process (l1.data() + start, channels > 1 ? r1.data() + start : nullptr, len);
+                    scan.process (l2.data() + start, channels > 1 ? r2.data() + start : nullptr, len);
+                }
+                EXPECT_EQ (l1, l2) << name << ", " << rate << " Hz, " << channels << " channels";
+                EXPECT_EQ (r1, r2) << name;
+            }
 }

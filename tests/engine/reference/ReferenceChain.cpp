@@ -93,34 +93,40 @@ void ReferenceChain::prepare (double sampleRate, int blockSize, int numChannels)
     inputAverage = outputAverage = 0.0f;
     autoGainValue = 1.0f;
 
-    lookahead = (int) (sampleRate * 0.002);
-    limiterL.assign ((size_t) lookahead, 0.0f);
-    limiterR.assign ((size_t) lookahead, 0.0f);
-    limiterWrite = 0;
-    limiterGain = 1.0f;
+    limiter.prepare (sampleRate);
 }
 
-void ReferenceChain::limit (float* left, float* right, int numSamples)
+void ScanningLimiter::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    lookahead = (int) (sampleRate * 0.002);
+    bufferL.assign ((size_t) lookahead, 0.0f);
+    bufferR.assign ((size_t) lookahead, 0.0f);
+    writePos = 0;
+    gain = 1.0f;
+}
+
+void ScanningLimiter::process (float* left, float* right, int numSamples)
 {
     const int n = lookahead;
     for (int i = 0; i < numSamples; ++i)
     {
-        limiterL[(size_t) limiterWrite] = left[i];
-        limiterR[(size_t) limiterWrite] = right != nullptr ? right[i] : left[i];
+        bufferL[(size_t) writePos] = left[i];
+        bufferR[(size_t) writePos] = right != nullptr ? right[i] : left[i];
 
         float peak = 0.0f;
         for (int j = 0; j < n; ++j)
-            peak = std::max (peak, std::max (std::abs (limiterL[(size_t) j]), std::abs (limiterR[(size_t) j])));
+            peak = std::max (peak, std::max (std::abs (bufferL[(size_t) j]), std::abs (bufferR[(size_t) j])));
 
         const float target = peak > 0.95f ? 0.95f / peak : 1.0f;
-        const float time = limiterGain > target ? 0.0001f : 0.05f;
+        const float time = gain > target ? 0.0001f : 0.05f;
         const float coefficient = std::exp (-1.0f / static_cast<float> (time * rate));
-        limiterGain = coefficient * limiterGain + (1.0f - coefficient) * target;
+        gain = coefficient * gain + (1.0f - coefficient) * target;
 
-        limiterWrite = (limiterWrite + 1) % n;
-        left[i] = limiterL[(size_t) limiterWrite] * limiterGain;
+        writePos = (writePos + 1) % n;
+        left[i] = bufferL[(size_t) writePos] * gain;
         if (right != nullptr)
-            right[i] = limiterR[(size_t) limiterWrite] * limiterGain;
+            right[i] = bufferR[(size_t) writePos] * gain;
     }
 }
 
@@ -287,7 +293,7 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& v)
         flutterWrite = w;
     }
 
-    limit (left, right, numSamples);
+    limiter.process (left, right, numSamples);
 
     const float outputRms = (rmsOf (left, numSamples) + rmsOf (right != nullptr ? right : left, numSamples)) * 0.5f;
     const auto c = (float) std::exp (-numSamples / (0.5 * rate));

@@ -9,6 +9,21 @@
 namespace ferrovox::reference
 {
 
+/** The look-ahead limiter written the straightforward way: the whole window of both channels
+    scanned for every sample and the smoothing coefficient computed with exp every time. */
+class ScanningLimiter
+{
+public:
+    void prepare (double sampleRate);
+    void process (float* left, float* right, int numSamples);
+
+private:
+    double rate = 44100.0;
+    int lookahead = 0, writePos = 0;
+    float gain = 1.0f;
+    std::vector<float> bufferL, bufferR;
+};
+
 /** The tape chain written the straightforward way, one sample at a time, with JUCE's filters,
     freshly allocated coefficient objects and a limiter that scans its whole window for every
     sample. The engine's optimised chain must produce exactly the same samples.
@@ -30,8 +45,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const Values& values);
 
 private:
-    void limit (float* left, float* right, int numSamples);
-
     double rate = 44100.0;
     int channels = 2;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
@@ -46,9 +59,7 @@ private:
     int flutterWrite = 0;
     std::array<float, 4> phases { 0.0f, 0.0f, 0.15f, 0.23f };
 
-    int lookahead = 0, limiterWrite = 0;
-    float limiterGain = 1.0f;
-    std::vector<float> limiterL, limiterR;
+    ScanningLimiter limiter;
 
     float inputAverage = 0.0f, outputAverage = 0.0f, autoGainValue = 1.0f;
 };
