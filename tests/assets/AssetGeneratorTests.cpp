@@ -12,8 +12,9 @@ class AssetGenerator : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        root =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ferrovox-assets", "");
+        // A folder of its own: CTest runs the tests of this suite as parallel processes.
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("ferrovox-assets-" + juce::Uuid().toString());
         first = root.getChildFile ("first");
         second = root.getChildFile ("second");
 
@@ -22,6 +23,8 @@ protected:
         const auto startedB = b.start (juce::StringArray{FERROVOX_ASSETGEN_PATH, second.getFullPathName()});
         outputA = startedA ? a.readAllProcessOutput() : "could not start";
         outputB = startedB ? b.readAllProcessOutput() : "could not start";
+        a.waitForProcessToFinish (120000);
+        b.waitForProcessToFinish (120000);
         bothSucceeded = startedA && startedB && a.getExitCode() == 0 && b.getExitCode() == 0;
     }
 
