@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MagnitudeSpectrum.h"
+#include "MagnitudeTransform.h"
 
 #include <array>
 #include <atomic>
@@ -22,7 +22,7 @@ class MeterFeed
 public:
     static constexpr int scopeSize = 1024;
     static constexpr int xySize = 2048;
-    static constexpr int fftOrder = MagnitudeSpectrum::order;
+    static constexpr int fftOrder = MagnitudeTransform::order;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int spectrumSize = fftSize / 2;
 
@@ -59,7 +59,7 @@ public:
 private:
     void runSpectrumFrame() noexcept;
 
-    MagnitudeSpectrum fft;
+    MagnitudeTransform fft;
     std::array<float, fftSize> window {};
     std::array<float, fftSize * 2> fftData {};
     int fftFifoIndex = 0;

@@ -128,7 +128,7 @@ TEST (MeterFeed, MonoInstanceFeedsTheLeftIntoTheRightRing)
 TEST (MeterFeed, SpectrumTransformAgreesWithJuceFft)
 {
     juce::dsp::FFT reference (9);
-    MagnitudeSpectrum ours;
+    MagnitudeTransform ours;
     std::array<float, 1024> a {}, b {};
     juce::Random random (9);
     for (int i = 0; i < 512; ++i)

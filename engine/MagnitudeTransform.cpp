@@ -1,11 +1,11 @@
-#include "MagnitudeSpectrum.h"
+#include "MagnitudeTransform.h"
 
 #include <cmath>
 
 namespace ferrovox
 {
 
-MagnitudeSpectrum::MagnitudeSpectrum()
+MagnitudeTransform::MagnitudeTransform()
 {
     constexpr double twoPi = 2.0 * 3.14159265358979323846;
 
@@ -30,7 +30,7 @@ MagnitudeSpectrum::MagnitudeSpectrum()
     }
 }
 
-void MagnitudeSpectrum::perform (float* data) noexcept
+void MagnitudeTransform::perform (float* data) noexcept
 {
     // z[n] = x[2n] + i x[2n + 1]
     for (int n = 0; n < half; ++n)
