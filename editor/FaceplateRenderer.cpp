@@ -76,23 +76,36 @@ void drawSideRails (juce::Graphics& g, const juce::Image& rail)
     g.drawImage (rail, 1339, 16, 46, 1288, 118, 0, 184, rail.getHeight());
 }
 
-void drawHeaderStrip (juce::Graphics& g)
+/** A raised, brushed panel: bezel, a vertical gradient from `top` to `bottom`, the brushed
+    `texture` and a shade band down to `shadeBottom`, both clipped to the rounded outline, then a
+    dark line under the top edge and a faint light one above the bottom edge, `lineInset` in from
+    the sides. */
+template <typename Texture>
+void drawRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, float radius, juce::Colour top, juce::Colour bottom,
+                      Texture&& texture, juce::Colour shade, float shadeBottom, float lineInset, juce::Colour bottomLine)
 {
-    const juce::Rectangle<float> header (66.0f, 20.0f, 1268.0f, 52.0f);
-
-    drawBrushedBezel (g, header, 10.0f);
-    g.setGradientFill (vertical (kGraphite.brighter (0.12f), 700.0f, 20.0f, kGraphite.darker (0.28f), 72.0f));
-    g.fillRoundedRectangle (header, 10.0f);
+    drawBrushedBezel (g, area, radius);
+    g.setGradientFill (vertical (top, 700.0f, area.getY(), bottom, area.getBottom()));
+    g.fillRoundedRectangle (area, radius);
 
     {
         juce::Graphics::ScopedSaveState saved (g);
-        clipToRounded (g, header, 10.0f);
-        drawBrushedColumns (g, header, 28826, 0x05);
-        fillShadeBand (g, header, juce::Colour (0x73000000), 20.0f, 50.0f);
+        clipToRounded (g, area, radius);
+        texture();
+        fillShadeBand (g, area, shade, area.getY(), shadeBottom);
     }
 
-    line (g, 76.0f, 21.0f, 1324.0f, 21.0f, 1.5f, juce::Colour (0x99000000));
-    line (g, 76.0f, 71.0f, 1324.0f, 71.0f, 1.0f, juce::Colour (0x12ffffff));
+    const float left = area.getX() + lineInset, right = area.getRight() - lineInset;
+    line (g, left, area.getY() + 1.0f, right, area.getY() + 1.0f, 1.5f, juce::Colour (0x99000000));
+    line (g, left, area.getBottom() - 1.0f, right, area.getBottom() - 1.0f, 1.0f, bottomLine);
+}
+
+void drawHeaderStrip (juce::Graphics& g)
+{
+    const juce::Rectangle<float> header (66.0f, 20.0f, 1268.0f, 52.0f);
+    drawRaisedPanel (g, header, 10.0f, kGraphite.brighter (0.12f), kGraphite.darker (0.28f),
+                     [&] { drawBrushedColumns (g, header, 28826, 0x05); }, juce::Colour (0x73000000), 50.0f, 10.0f,
+                     juce::Colour (0x12ffffff));
 }
 
 void drawDeckWindow (juce::Graphics& g, const juce::Image& deck)
@@ -225,20 +238,9 @@ void drawTapeHead (juce::Graphics& g, float x)
 void drawControlPanel (juce::Graphics& g)
 {
     const juce::Rectangle<float> panel (70.0f, 936.0f, 1260.0f, 362.0f);
-
-    drawBrushedBezel (g, panel, 16.0f);
-    g.setGradientFill (vertical (kPanelBlack.brighter (0.14f), 700.0f, 936.0f, kPanelBlack.darker (0.25f), 1298.0f));
-    g.fillRoundedRectangle (panel, 16.0f);
-
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        clipToRounded (g, panel, 16.0f);
-        drawBrushedRows (g, panel, 2, 45232, 0x05);
-        fillShadeBand (g, panel, juce::Colour (0x8c000000), 936.0f, 978.0f);
-    }
-
-    line (g, 86.0f, 937.0f, 1314.0f, 937.0f, 1.5f, juce::Colour (0x99000000));
-    line (g, 86.0f, 1297.0f, 1314.0f, 1297.0f, 1.0f, juce::Colour (0x0fffffff));
+    drawRaisedPanel (g, panel, 16.0f, kPanelBlack.brighter (0.14f), kPanelBlack.darker (0.25f),
+                     [&] { drawBrushedRows (g, panel, 2, 45232, 0x05); }, juce::Colour (0x8c000000), 978.0f, 16.0f,
+                     juce::Colour (0x0fffffff));
 }
 
 void drawKnobWell (juce::Graphics& g, float x)
