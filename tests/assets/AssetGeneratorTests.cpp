@@ -17,6 +17,8 @@ protected:
                    .getChildFile ("ferrovox-assets-" + juce::Uuid().toString());
         first = root.getChildFile ("first");
         second = root.getChildFile ("second");
+        // Made here, before the two runs: each would otherwise race the other to create it.
+        root.createDirectory();
 
         juce::ChildProcess a, b;
         const auto startedA = a.start (juce::StringArray{FERROVOX_ASSETGEN_PATH, first.getFullPathName()});
