@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,6 +138,12 @@ public:
 
 int main (int argc, char** argv)
 {
+    // JUCE's LV2 host always searches ~/.lv2 first, and a Ferrovox installed there has the same
+    // URI as the bundle just built: the first one found is the one hosted. A home without one
+    // makes sure the bundle just built is measured.
+    const auto bundleFolder = juce::File (FERROVOX_LV2_BUNDLE).getParentDirectory().getFullPathName();
+    setenv ("HOME", bundleFolder.toRawUTF8(), 1);
+
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     benchmark::RegisterBenchmark ("Peer/Ferrovox/48000Hz", [] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, 48000.0); });

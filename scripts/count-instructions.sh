@@ -16,7 +16,7 @@ valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
     --toggle-collect='FerrovoxAudioProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)' \
     "$render" --demo "$work/demo.wav" >/dev/null 2>"$work/log" || { cat "$work/log" >&2; exit 1; }
 
-total=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
+total=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !found { gsub(",", "", $1); print $1; found = 1 }')
 frames=$((8 * 48000 + 96))  # eight seconds of demo plus the flushed look-ahead
 echo "instructions in processBlock: $total"
 echo "stereo frames: $frames"
