@@ -108,7 +108,7 @@ TEST (Chain, FlutterAndHissSwitchOffEntirelyAtZero)
 {
     // Hiss 0 and flutter 0: two instances produce identical output. At the smallest step the hiss
     // generators (seeded differently per instance) make them differ.
-    for (const auto [hiss, equal] : { std::pair { 0.0f, true }, std::pair { 0.01f, false } })
+    for (const auto& [hiss, equal] : { std::pair { 0.0f, true }, std::pair { 0.01f, false } })
     {
         auto a = makePrepared (44100.0, 256);
         auto b = makePrepared (44100.0, 256);

@@ -54,7 +54,7 @@ TEST (MeterFeed, SpectrumFrameCompletesInsideTheSixthHundredSampleBlock)
 TEST (MeterFeed, BinCentredSineShowsAQuarterOfItsAmplitude)
 {
     // Window mean 0.5, transform gain 256, divided by 512.
-    for (const auto [bin, amplitude] : { std::pair { 10, 0.8f }, std::pair { 64, 0.25f } })
+    for (const auto& [bin, amplitude] : { std::pair { 10, 0.8f }, std::pair { 64, 0.25f } })
     {
         MeterFeed feed;
         std::vector<float> sine (512);
