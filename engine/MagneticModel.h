@@ -2,6 +2,7 @@
 
 #include "ExactTanh.h"
 #include "Float4.h"
+#include "MagneticLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,23 +63,7 @@ inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcep
     tangent included (exactTanh gives std::tanh's bits). */
 FERROVOX_ALWAYS_INLINE void magneticDrive4 (Float4 x, const MagneticConstants& c, Float4& y, Float4& field, Float4& anhysteretic) noexcept
 {
-    const float b = c.bias;
-    const float k = c.saturation;
-
-    const auto xb = x + Float4::broadcast (0.3f * b);
-    const auto s = Float4::select (Float4::lessThan (Float4::broadcast (0.0f), xb), Float4::broadcast (1.0f),
-                                   Float4::broadcast (-0.3f));
-    const auto odd = Float4::broadcast (0.15f * b) * xb * Float4::abs (xb);
-    const auto even = s * Float4::broadcast (0.4f) * Float4::broadcast (b) * xb * xb;
-    y = x + (odd + even) / Float4::broadcast (c.biasScale);
-
-    field = Float4::broadcast (0.5f) * y;
-
-    const auto u = field / Float4::broadcast (0.1f * k);
-    const auto one = Float4::broadcast (1.0f);
-    const auto langevin = Float4::broadcast (k) * (one / exactTanh (u) - one / u);
-    const auto engaged = Float4::greaterOrEqual (Float4::abs (field), Float4::broadcast (0.000001f));
-    anhysteretic = Float4::select (engaged, langevin, Float4::broadcast (0.0f));
+    lanes::magneticDrive (x, c.bias, c.biasScale, c.saturation, y, field, anhysteretic);
 }
 
 /** The memory half: a rate-independent pinning that moves the magnetisation toward the
@@ -87,10 +72,18 @@ FERROVOX_ALWAYS_INLINE void magneticDrive4 (Float4 x, const MagneticConstants& c
 inline float magneticStep (MagneticState& state, float field, float anhysteretic, const MagneticConstants& c) noexcept
 {
     const float k = c.saturation;
+    const float m = state.magnetisation;
     const float dH = field - state.field;
     const float delta = dH >= 0.0f ? c.width : -c.width;
-    const float slope = std::clamp ((anhysteretic - state.magnetisation) / delta, -2.0f, 2.0f);
-    const float magnetisation = std::clamp (state.magnetisation + slope * dH, -k, k);
+
+    // m + clamp (slope, -2, 2) dH, with the two clamped candidates computed beside the division
+    // instead of after it: the same operations on the same values, and a shorter chain from one
+    // sample's magnetisation to the next.
+    const float slope = (anhysteretic - m) / delta;
+    const float atLowest = m + -2.0f * dH;
+    const float atHighest = m + 2.0f * dH;
+    const float moved = slope < -2.0f ? atLowest : (2.0f < slope ? atHighest : m + slope * dH);
+    const float magnetisation = std::clamp (moved, -k, k);
 
     state.magnetisation = magnetisation;
     state.field = field;

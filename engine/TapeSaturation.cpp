@@ -6,6 +6,7 @@ namespace ferrovox
 void TapeSaturation::prepare (double newOversampledRate, int maxBlockSize)
 {
     oversampledRate = newOversampledRate;
+    wideLanes = wide::available();
     for (auto& buffer : work)
         buffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
 
@@ -93,6 +94,29 @@ void TapeSaturation::process (juce::dsp::AudioBlock<float>& block, const Setting
 // and the model's memoryless half does not depend on the memory, so the work can be split into
 // passes over the block: emphasis, memoryless half, the serial memory loop, de-emphasis.
 
+void TapeSaturation::drive (const float* x, int numSamples, const MagneticConstants& c, float* y, float* field,
+                            float* anhysteretic) const noexcept
+{
+    int i = wideLanes ? wide::magneticDrive8 (x, numSamples, c.bias, c.biasScale, c.saturation, y, field, anhysteretic) : 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Float4 y4, field4, anhysteretic4;
+        magneticDrive4 (Float4::load (x + i), c, y4, field4, anhysteretic4);
+        y4.store (y + i);
+        field4.store (field + i);
+        anhysteretic4.store (anhysteretic + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto d = magneticDrive (x[i], c);
+        y[i] = d.y;
+        field[i] = d.field;
+        anhysteretic[i] = d.anhysteretic;
+    }
+}
+
 void TapeSaturation::processMono (float* samples, int numSamples, const MagneticConstants& c) noexcept
 {
     const int n = std::min (numSamples, (int) work[0].size());
@@ -101,27 +125,10 @@ void TapeSaturation::processMono (float* samples, int numSamples, const Magnetic
     float* anhysteretic = work[2].data();
 
     preEmphasis[0].process (samples, n);
-
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        Float4 y4, field4, anhysteretic4;
-        magneticDrive4 (Float4::load (samples + i), c, y4, field4, anhysteretic4);
-        y4.store (y + i);
-        field4.store (field + i);
-        anhysteretic4.store (anhysteretic + i);
-    }
-
-    for (; i < n; ++i)
-    {
-        const auto drive = magneticDrive (samples[i], c);
-        y[i] = drive.y;
-        field[i] = drive.field;
-        anhysteretic[i] = drive.anhysteretic;
-    }
+    drive (samples, n, c, y, field, anhysteretic);
 
     MagneticState state { hysteresisState[0], hysteresisState[1] };
-    for (i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i)
         samples[i] = magneticOutput (y[i], magneticStep (state, field[i], anhysteretic[i], c), c);
     hysteresisState[0] = state.magnetisation;
     hysteresisState[1] = state.field;
@@ -132,78 +139,51 @@ void TapeSaturation::processMono (float* samples, int numSamples, const Magnetic
 void TapeSaturation::processStereo (float* left, float* right, int numSamples, const MagneticConstants& midConstants,
                                     const MagneticConstants& sideConstants) noexcept
 {
-    // Software-pipelined in groups of four: while the memory loop (a chain that cannot be split)
-    // works through one group, the emphasis and the memoryless half of the next group are
-    // computed, so the processor overlaps the two. Every filter and every component still sees
-    // its samples in order, with the same arithmetic as sample by sample.
-    IIRFilter::Stepper preL (preEmphasis[0]), preR (preEmphasis[1]);
+    const int n = std::min (numSamples, (int) work[0].size());
+    float* yMid = work[0].data();
+    float* fieldMid = work[1].data();
+    float* anhystereticMid = work[2].data();
+    float* ySide = work[3].data();
+    float* fieldSide = work[4].data();
+    float* anhystereticSide = work[5].data();
+
+    // Emphasis, then mid and side in place of left and right.
+    IIRFilter::processPair (preEmphasis[0], preEmphasis[1], left, right, n);
+
+    const auto half = Float4::broadcast (0.5f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto l = Float4::load (left + i);
+        const auto r = Float4::load (right + i);
+        ((l + r) * half).store (left + i);
+        ((l - r) * half).store (right + i);
+    }
+    for (; i < n; ++i)
+    {
+        const float l = left[i], r = right[i];
+        left[i] = (l + r) * 0.5f;
+        right[i] = (l - r) * 0.5f;
+    }
+
+    drive (left, n, midConstants, yMid, fieldMid, anhystereticMid);
+    drive (right, n, sideConstants, ySide, fieldSide, anhystereticSide);
+
+    // The memory of both components, back to left and right, and the de-emphasis: three
+    // independent chains side by side.
     IIRFilter::Stepper deL (deEmphasis[0]), deR (deEmphasis[1]);
     MagneticState mid { hysteresisState[0], hysteresisState[1] };
     MagneticState side { hysteresisState[2], hysteresisState[3] };
 
-    struct Group
+    for (i = 0; i < n; ++i)
     {
-        float yMid[4], fieldMid[4], anhystereticMid[4], ySide[4], fieldSide[4], anhystereticSide[4];
-    };
-
-    const auto half = Float4::broadcast (0.5f);
-    auto prepareGroup = [&] (int start, Group& g) {
-        float pL[4], pR[4];
-        for (int j = 0; j < 4; ++j)
-        {
-            pL[j] = preL.next (left[start + j]);
-            pR[j] = preR.next (right[start + j]);
-        }
-
-        const auto l = Float4::load (pL);
-        const auto r = Float4::load (pR);
-        Float4 y, field, anhysteretic;
-        magneticDrive4 ((l + r) * half, midConstants, y, field, anhysteretic);
-        y.store (g.yMid);
-        field.store (g.fieldMid);
-        anhysteretic.store (g.anhystereticMid);
-        magneticDrive4 ((l - r) * half, sideConstants, y, field, anhysteretic);
-        y.store (g.ySide);
-        field.store (g.fieldSide);
-        anhysteretic.store (g.anhystereticSide);
-    };
-
-    auto finishGroup = [&] (int start, const Group& g) {
-        for (int j = 0; j < 4; ++j)
-        {
-            const float rMid = magneticOutput (g.yMid[j], magneticStep (mid, g.fieldMid[j], g.anhystereticMid[j], midConstants),
-                                               midConstants);
-            const float rSide = magneticOutput (g.ySide[j], magneticStep (side, g.fieldSide[j], g.anhystereticSide[j], sideConstants),
-                                                sideConstants);
-            left[start + j] = deL.next (rMid + rSide);
-            right[start + j] = deR.next (rMid - rSide);
-        }
-    };
-
-    const int groups = numSamples / 4;
-    Group groupBuffers[2];
-    if (groups > 0)
-        prepareGroup (0, groupBuffers[0]);
-
-    for (int g = 0; g < groups; ++g)
-    {
-        if (g + 1 < groups)
-            prepareGroup (4 * (g + 1), groupBuffers[(g + 1) & 1]);
-        finishGroup (4 * g, groupBuffers[g & 1]);
-    }
-
-    for (int i = 4 * groups; i < numSamples; ++i)
-    {
-        const float pL = preL.next (left[i]);
-        const float pR = preR.next (right[i]);
-        const float rMid = magneticModel ((pL + pR) * 0.5f, mid, midConstants);
-        const float rSide = magneticModel ((pL - pR) * 0.5f, side, sideConstants);
+        const float rMid = magneticOutput (yMid[i], magneticStep (mid, fieldMid[i], anhystereticMid[i], midConstants), midConstants);
+        const float rSide = magneticOutput (ySide[i], magneticStep (side, fieldSide[i], anhystereticSide[i], sideConstants),
+                                            sideConstants);
         left[i] = deL.next (rMid + rSide);
         right[i] = deR.next (rMid - rSide);
     }
 
-    preL.commit();
-    preR.commit();
     deL.commit();
     deR.commit();
     hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };

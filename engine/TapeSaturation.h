@@ -3,6 +3,7 @@
 #include "IIRFilter.h"
 #include "MagneticModel.h"
 #include "TapeParameters.h"
+#include "WideLanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -50,13 +51,21 @@ public:
 
     const std::array<float, 4>& getHysteresisState() const noexcept { return hysteresisState; }
 
+    /** Whether the memoryless half runs on eight-lane vectors; `prepare` turns it on where the
+        processor has them. Both give the same samples; tests switch it off to compare. */
+    void setWideLanes (bool useWideLanes) noexcept { wideLanes = useWideLanes && wide::available(); }
+    bool usesWideLanes() const noexcept { return wideLanes; }
+
 private:
     void bypass (int numChannels) noexcept;
+    void drive (const float* x, int numSamples, const MagneticConstants& c, float* y, float* field,
+                float* anhysteretic) const noexcept;
     void processMono (float* samples, int numSamples, const MagneticConstants& c) noexcept;
     void processStereo (float* left, float* right, int numSamples, const MagneticConstants& mid,
                         const MagneticConstants& side) noexcept;
 
     double oversampledRate = 176400.0;
+    bool wideLanes = false;
     std::array<IIRFilter, 2> preEmphasis, deEmphasis;
 
     /** Mid magnetisation, mid field, side magnetisation, side field. */

@@ -1,10 +1,12 @@
 #include "engine/MagneticModel.h"
 #include "engine/TapeDesignMemory.h"
 #include "engine/TapeSaturation.h"
+#include "engine/WideLanes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace ferrovox;
@@ -160,6 +162,63 @@ TEST (MagneticModel, NineElevenSaturatesEarlierWithAWiderLoopThanFourNinetyNine)
     EXPECT_GT (loopArea (x911, y911), loopArea (x499, y499) * 1.3f);
 }
 
+TEST (MagneticModel, FourAndEightLaneDrivesGiveTheScalarBits)
+{
+    // Inputs across the working range and its edges: zero, the field threshold of the Langevin
+    // curve, values near the bias offset, and full scale and beyond.
+    std::vector<float> inputs;
+    for (int i = 0; i < 2001; ++i)
+        inputs.push_back (-4.0f + 0.004f * (float) i);
+    for (float x : { 0.0f, -0.0f, 2.0e-6f, -2.0e-6f, 1.9e-6f, 0.15f, -0.15f, 0.075f, -0.075f, 1.0e-30f, 8.0f })
+        inputs.push_back (x);
+    while (inputs.size() % 8 != 0)
+        inputs.push_back (0.5f);
+    const auto n = (int) inputs.size();
+
+    auto bits = [] (float f) {
+        std::uint32_t b;
+        std::memcpy (&b, &f, 4);
+        return b;
+    };
+
+    for (float bias : { -0.5f, -0.2f, 0.0f, 0.3f, 0.5f })
+        for (float k : saturationLevel)
+        {
+            SCOPED_TRACE (testing::Message() << "bias " << bias << ", k " << k);
+            const auto c = constants (bias, k, 0.25f, 0.5f);
+
+            std::vector<float> y4 (n), field4 (n), anhysteretic4 (n), y8 (n), field8 (n), anhysteretic8 (n);
+            for (int i = 0; i < n; i += 4)
+            {
+                Float4 y, field, anhysteretic;
+                magneticDrive4 (Float4::load (&inputs[(size_t) i]), c, y, field, anhysteretic);
+                y.store (&y4[(size_t) i]);
+                field.store (&field4[(size_t) i]);
+                anhysteretic.store (&anhysteretic4[(size_t) i]);
+            }
+
+            const bool wide = wide::available();
+            if (wide)
+                ASSERT_EQ (wide::magneticDrive8 (inputs.data(), n, bias, c.biasScale, k, y8.data(), field8.data(),
+                                                 anhysteretic8.data()),
+                           n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = magneticDrive (inputs[(size_t) i], c);
+                ASSERT_EQ (bits (y4[(size_t) i]), bits (expected.y)) << inputs[(size_t) i];
+                ASSERT_EQ (bits (field4[(size_t) i]), bits (expected.field)) << inputs[(size_t) i];
+                ASSERT_EQ (bits (anhysteretic4[(size_t) i]), bits (expected.anhysteretic)) << inputs[(size_t) i];
+                if (wide)
+                {
+                    ASSERT_EQ (bits (y8[(size_t) i]), bits (expected.y)) << inputs[(size_t) i];
+                    ASSERT_EQ (bits (field8[(size_t) i]), bits (expected.field)) << inputs[(size_t) i];
+                    ASSERT_EQ (bits (anhysteretic8[(size_t) i]), bits (expected.anhysteretic)) << inputs[(size_t) i];
+                }
+            }
+        }
+}
+
 TEST (TapeDesignMemory, RedesignsOnTypeChangeOrMovesBeyondHalfAStep)
 {
     TapeDesignMemory memory;
@@ -274,4 +333,31 @@ TEST (TapeSaturation, RedesignKeepsFilterStates)
     b.stage.process (blockB, { 0.6f, 0.1f, 0, 1.0f });
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (a.buffer.getSample (0, i), b.buffer.getSample (0, i));
+}
+
+TEST (TapeSaturation, EightLaneAndFourLaneDrivesGiveTheSameSamples)
+{
+    if (! wide::available())
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels == 1 ? "mono" : "stereo");
+        SaturationFixture eight (channels), four (channels);
+        ASSERT_TRUE (eight.stage.usesWideLanes());
+        four.stage.setWideLanes (false);
+
+        // Lengths that leave remainders after groups of eight and four.
+        for (int length : { 256, 251, 7, 3 })
+        {
+            auto a = eight.fill ((float) length).getSubBlock (0, (size_t) length);
+            auto b = four.fill ((float) length).getSubBlock (0, (size_t) length);
+            eight.stage.process (a, { 0.9f, -0.2f, 2, 1.0f });
+            four.stage.process (b, { 0.9f, -0.2f, 2, 1.0f });
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (eight.buffer.getSample (ch, i), four.buffer.getSample (ch, i)) << length << " " << i;
+        }
+        EXPECT_EQ (eight.stage.getHysteresisState(), four.stage.getHysteresisState());
+    }
 }
