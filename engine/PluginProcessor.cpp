@@ -93,14 +93,14 @@ bool FerrovoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    currentBlockSize = samplesPerBlock;
+    currentBlockSize = juce::jmax (1, samplesPerBlock);
     preparedChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
 
-    oversampling.prepare (preparedChannels, samplesPerBlock);
+    oversampling.prepare (preparedChannels, currentBlockSize);
     prepared = true;
 
     oversampledRate = sampleRate * oversamplingFactor;
-    oversampledBlockSize = samplesPerBlock * oversamplingFactor;
+    oversampledBlockSize = currentBlockSize * oversamplingFactor;
 
     // Every filter is reset and redesigned on the next block.
     tone.prepare (sampleRate);
@@ -141,7 +141,7 @@ FerrovoxAudioProcessor::BlockValues FerrovoxAudioProcessor::readBlockValues() co
     return v;
 }
 
-void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -150,6 +150,20 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (numSamples == 0 || numChannels == 0 || ! prepared)
         return;
+
+    // A host may send more samples than it announced in prepareToPlay; the oversampled buffers
+    // hold the announced maximum, so a longer block runs as consecutive pieces of that size.
+    if (numSamples > currentBlockSize)
+    {
+        float* const* channels = buffer.getArrayOfWritePointers();
+        for (int start = 0; start < numSamples; start += currentBlockSize)
+        {
+            juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start,
+                                            juce::jmin (currentBlockSize, numSamples - start));
+            processBlock (piece, midi);
+        }
+        return;
+    }
 
     bypassDelay.write (buffer);
 

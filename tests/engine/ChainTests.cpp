@@ -157,3 +157,34 @@ TEST (Chain, ReleaseAndPrepareStartFromTheSameState)
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
 }
+
+TEST (Chain, BlockLongerThanAnnouncedRunsAsPiecesOfTheAnnouncedSize)
+{
+    // Announced 64, sent 200: the processor must not write past its buffers, and its output is
+    // that of the same signal sent as 64, 64, 64 and 8.
+    const Settings settings { 3, 0.8f, 0.2f, 0, 0.7f, 0.4f, 1, 0, 1, 1 }; // hiss 0: no random seed
+    for (int channels : { 1, 2 })
+    {
+        const auto signal = loudProgramme (channels, 2000, 1.0f);
+
+        auto longBlocks = makePrepared (48000.0, 64, channels);
+        settings.applyTo (*longBlocks);
+        const auto out = render (*longBlocks, signal, 200);
+
+        auto pieces = makePrepared (48000.0, 64, channels);
+        settings.applyTo (*pieces);
+        juce::AudioBuffer<float> expected (signal);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < signal.getNumSamples(); start += 200)
+            for (int piece = start; piece < start + 200; piece += 64)
+            {
+                juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), channels, piece,
+                                                std::min (64, start + 200 - piece));
+                pieces->processBlock (block, midi);
+            }
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < signal.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << channels << " channels, sample " << i;
+    }
+}

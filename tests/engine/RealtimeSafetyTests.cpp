@@ -59,6 +59,14 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
                     }
                 }
 
+            // A block longer than announced, which runs in pieces.
+            auto longSignal = makeSine (channels, 1300, rate, 440.0, 1.5f);
+            {
+                AllocationCounter counter;
+                processor->processBlock (longSignal, midi);
+                EXPECT_EQ (counter.count(), 0) << "long block";
+            }
+
             // The host's bypass path too.
             AllocationCounter counter;
             processor->processBlockBypassed (signal, midi);
