@@ -1,6 +1,7 @@
 // Speed of each tape-chain stage alone and of the whole chain: nanoseconds per sample frame and
 // seconds of audio per second of computation (x real time), block 512.
 
+#include "engine/DcBlocker.h"
 #include "engine/LookAheadLimiter.h"
 #include "engine/MeterFeed.h"
 #include "engine/Oversampler.h"
@@ -122,6 +123,21 @@ void oversampling (benchmark::State& state, double rate, int channels, Setting)
     reportRate (state, rate, kBlock);
 }
 
+void dcBlocker (benchmark::State& state, double rate, int channels, Setting)
+{
+    ferrovox::DcBlocker stage;
+    stage.prepare (rate);
+    auto buffer = programme (channels, kBlock, rate);
+
+    for (auto _ : state)
+    {
+        stage.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, kBlock);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    reportRate (state, rate, kBlock);
+}
+
 void tone (benchmark::State& state, double rate, int channels, Setting setting)
 {
     ferrovox::ToneStage stage;
@@ -213,8 +229,8 @@ void registerAll()
 {
     const std::pair<const char*, Body> bodies[] = {
         { "Chain", chain },           { "Stage/Oversampling", oversampling }, { "Stage/Saturation", saturation },
-        { "Stage/Tone", tone },       { "Stage/WowFlutter", wowFlutter },     { "Stage/Hiss", hiss },
-        { "Stage/Limiter", limiter }, { "Stage/Feed", feed },
+        { "Stage/DcBlocker", dcBlocker }, { "Stage/Tone", tone }, { "Stage/WowFlutter", wowFlutter },
+        { "Stage/Hiss", hiss },           { "Stage/Limiter", limiter }, { "Stage/Feed", feed },
     };
 
     for (const auto& [name, body] : bodies)

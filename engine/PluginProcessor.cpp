@@ -105,6 +105,7 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // Every filter is reset and redesigned on the next block.
     tone.prepare (sampleRate);
     saturation.prepare (oversampledRate, oversampledBlockSize);
+    dcBlocker.prepare (sampleRate);
     tapeDesign.invalidate();
 
     hiss.prepare (sampleRate);
@@ -184,6 +185,7 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     auto oversampled = oversampling.processSamplesUp (hostBlock);
     saturate (oversampled, values);
     oversampling.processSamplesDown (hostBlock);
+    dcBlocker.process (left, right, numSamples);
 
     applyToneAndGain (channels, numChannels, numSamples, values, autoGainFactor);
     applyWowFlutter (left, right, numSamples, values);

@@ -5,6 +5,7 @@
 
 #include "AutoGain.h"
 #include "BypassDelay.h"
+#include "DcBlocker.h"
 #include "LookAheadLimiter.h"
 #include "MeterFeed.h"
 #include "Oversampler.h"
@@ -66,6 +67,9 @@ public:
     /** What the editor's meters, reels and scope read; safe from any thread. */
     const ferrovox::MeterFeed& getMeterFeed() const noexcept { return feed; }
 
+    /** The automatic gain's current factor (1.0 when it has nothing to correct). */
+    float getAutoGain() const noexcept { return autoGain.getGain(); }
+
     double getOversampledRate() const noexcept { return oversampledRate; }
     int getOversampledBlockSize() const noexcept { return oversampledBlockSize; }
 
@@ -99,6 +103,7 @@ private:
 
     // The tape chain, in signal order.
     ferrovox::TapeSaturation saturation;
+    ferrovox::DcBlocker dcBlocker;
     ferrovox::ToneStage tone;
     ferrovox::WowFlutter wowFlutter;
     ferrovox::TapeHiss hiss;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,14 @@ inline juce::AudioBuffer<float> makeConstant (int numChannels, int numSamples, f
     for (int ch = 0; ch < numChannels; ++ch)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, numSamples);
     return buffer;
+}
+
+/** Gain in dB of the chain's 5 Hz AC coupling, y = (x - x1) + R y1, for a sine of `frequency`. */
+inline double acCouplingDb (double sampleRate, double frequency)
+{
+    const double pole = std::exp (-juce::MathConstants<double>::twoPi * 5.0 / sampleRate);
+    const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / sampleRate);
+    return 20.0 * std::log10 (std::abs ((1.0 - z) / (1.0 - pole * z)));
 }
 
 inline float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples)

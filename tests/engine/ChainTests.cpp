@@ -85,7 +85,8 @@ TEST (Chain, MonoEqualsTheLeftOfStereoWithEqualChannels)
 TEST (Chain, DriveBelowOnePercentBypassesTheTapeButNotTheWarmthShelf)
 {
     // At drive 0 a low tone is lifted 2 dB by warmth 1 (150 Hz corner at 7.5 ips), whatever the
-    // tape type; the tape stage would add its head bump and saturation.
+    // tape type; the tape stage would add its head bump and saturation. The AC coupling always
+    // takes its small share of 30 Hz.
     auto levelAt = [] (float drive, float warmth, float tapetype) {
         auto processor = makePrepared (44100.0, 512);
         setNeutral (*processor);
@@ -94,7 +95,8 @@ TEST (Chain, DriveBelowOnePercentBypassesTheTapeButNotTheWarmthShelf)
         setPlain (*processor, "tapetype", tapetype);
         setPlain (*processor, "tapespeed", 0);
         const auto out = render (*processor, makeSine (2, 44100, 44100.0, 30.0, 0.1f), 512);
-        return juce::Decibels::gainToDecibels (out.getRMSLevel (0, 22050, 22050) / (0.1f / std::sqrt (2.0f)));
+        return juce::Decibels::gainToDecibels (out.getRMSLevel (0, 22050, 22050) / (0.1f / std::sqrt (2.0f)))
+             - (float) acCouplingDb (44100.0, 30.0);
     };
 
     EXPECT_NEAR (levelAt (0.0f, 1.0f, 2), 2.0f, 0.1f);

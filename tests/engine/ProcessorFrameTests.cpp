@@ -61,27 +61,33 @@ TEST (ProcessorFrame, OutputGainIsAppliedBeforeTheLimiter)
 
 TEST (ProcessorFrame, ParameterChangeIsAStepAtTheNextBlock)
 {
+    // Two instances play the same tone; one turns its output down 6 dB at a block boundary. The
+    // ratio of their outputs is 1 up to the step and the full new gain from its first sample on.
     constexpr double rate = 48000.0;
     constexpr int block = 256;
-    auto processor = makePrepared (rate, block);
-    setNeutral (*processor);
-    const int delay = processor->getLatencySamples() - 1; // the limiter's window
+    auto steady = makePrepared (rate, block);
+    auto changed = makePrepared (rate, block);
+    setNeutral (*steady);
+    setNeutral (*changed);
+    const int delay = changed->getLatencySamples() - 1; // the limiter's window
     constexpr int changeBlock = 40;
 
-    const auto out = render (*processor, makeConstant (2, block * 50, 0.25f), block, [&] (int index) {
+    const auto tone = makeSine (2, block * 50, rate, 1000.0, 0.25f);
+    const auto reference = render (*steady, tone, block);
+    const auto out = render (*changed, tone, block, [&] (int index) {
         if (index == changeBlock)
-            setPlain (*processor, "output", -6.0f);
+            setPlain (*changed, "output", -6.0f);
     });
 
     const int stepAt = changeBlock * block + delay;
-    const float before = out.getSample (0, stepAt - 1);
-    const float after = out.getSample (0, stepAt);
-    EXPECT_NEAR (before, 0.25f, 1.0e-4f);
-    EXPECT_NEAR (after / before, juce::Decibels::decibelsToGain (-6.0f), 1.0e-4f);
-
-    // No ramp: every sample after the step carries the full new gain.
-    for (int i = stepAt; i < stepAt + block; ++i)
-        ASSERT_NEAR (out.getSample (0, i), after, 1.0e-4f) << i;
+    const float newGain = juce::Decibels::decibelsToGain (-6.0f);
+    for (int i = stepAt - block; i < stepAt + block; ++i)
+    {
+        if (std::abs (reference.getSample (0, i)) < 0.01f)
+            continue;
+        const float ratio = out.getSample (0, i) / reference.getSample (0, i);
+        ASSERT_NEAR (ratio, i < stepAt ? 1.0f : newGain, 1.0e-4f) << "sample " << i - stepAt << " from the step";
+    }
 }
 
 TEST (ProcessorFrame, HostBypassDelaysByTheReportedLatency)

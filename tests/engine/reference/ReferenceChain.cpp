@@ -84,6 +84,8 @@ void ReferenceChain::prepare (double sampleRate, int blockSize, int numChannels)
         for (auto& f : *filters)
             f.reset();
     hysteresis.fill (0.0f);
+    dcX1.fill (0.0f);
+    dcY1.fill (0.0f);
 
     flutterL.assign ((size_t) ((int) sampleRate + 100), 0.0f);
     flutterR.assign (flutterL.size(), 0.0f);
@@ -230,6 +232,20 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& v)
         }
     }
     oversampling->processSamplesDown (block);
+
+    // AC coupling: first-order highpass at 5 Hz.
+    const auto pole = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / rate);
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float y = (x[i] - dcX1[(size_t) ch]) + pole * dcY1[(size_t) ch];
+            dcX1[(size_t) ch] = x[i];
+            dcY1[(size_t) ch] = y;
+            x[i] = y;
+        }
+    }
 
     const bool engaged = v.drive >= 0.01f;
     const float makeup = engaged ? 1.0f + 0.4f * v.drive : 1.0f;

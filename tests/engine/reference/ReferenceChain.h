@@ -54,6 +54,7 @@ private:
     float lastShelfWarmth = -1.0f, lastTapeWarmth = -1.0f, lastTapeDrive = -1.0f;
     int lastTapeType = -1, lastTapeSpeed = -1;
     std::array<float, 4> hysteresis {};
+    std::array<float, 2> dcX1 {}, dcY1 {};
 
     std::vector<float> flutterL, flutterR;
     int flutterWrite = 0;

@@ -1,0 +1,46 @@
+#include "DcBlocker.h"
+
+#include <cmath>
+
+namespace ferrovox
+{
+
+void DcBlocker::prepare (double sampleRate) noexcept
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+    pole = (float) std::exp (-twoPi * cornerHz / sampleRate);
+    reset();
+}
+
+void DcBlocker::reset() noexcept
+{
+    states = {};
+}
+
+void DcBlocker::process (float* left, float* right, int numSamples) noexcept
+{
+    run (left, numSamples, states[0]);
+
+    if (right != nullptr)
+        run (right, numSamples, states[1]);
+}
+
+void DcBlocker::run (float* samples, int numSamples, State& state) const noexcept
+{
+    float x1 = state.x1;
+    float y1 = state.y1;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const float y = (x - x1) + pole * y1;
+        samples[i] = y;
+        x1 = x;
+        y1 = y;
+    }
+
+    state.x1 = x1;
+    state.y1 = y1;
+}
+
+} // namespace ferrovox
