@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "ParameterText.h"
+
 using namespace ferrovox;
 
 namespace
@@ -48,8 +50,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout FerrovoxAudioProcessor::crea
     parameters.push_back (makeFloat (ParamId::output, "Output", -24.0f, 6.0f, 0.0f));
     parameters.push_back (makeFloat (ParamId::warmth, "Warmth", 0.0f, 1.0f, 0.5f));
     parameters.push_back (makeFloat (ParamId::flutter, "Flutter", 0.0f, 1.0f, 0.03f));
-    parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ParamId::tapeType, 1 },
-                                                                     "Tape Type", 0, 2, 0));
+    parameters.push_back (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { ParamId::tapeType, 1 }, "Tape Type", 0, 2, 0,
+        juce::AudioParameterIntAttributes().withStringFromValueFunction (tapeTypeToText)
+                                           .withValueFromStringFunction (tapeTypeFromText)));
     parameters.push_back (makeFloat (ParamId::hiss, "Hiss", 0.0f, 1.0f, 0.05f));
     parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamId::autoGain, 1 },
                                                                       "Auto Gain", true));
@@ -77,7 +81,7 @@ juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor()
 int FerrovoxAudioProcessor::getNumPrograms() { return 1; }
 int FerrovoxAudioProcessor::getCurrentProgram() { return 0; }
 void FerrovoxAudioProcessor::setCurrentProgram (int) {}
-const juce::String FerrovoxAudioProcessor::getProgramName (int) { return {}; }
+const juce::String FerrovoxAudioProcessor::getProgramName (int) { return "Default"; }
 void FerrovoxAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool FerrovoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -20,7 +20,7 @@ const ParameterRow kExpected[] = {
     { "output", "Output", -24.0f, 6.0f, 0.01f, 0.0f, "0.00" },
     { "warmth", "Warmth", 0.0f, 1.0f, 0.01f, 0.5f, "0.50" },
     { "flutter", "Flutter", 0.0f, 1.0f, 0.01f, 0.03f, "0.03" },
-    { "tapetype", "Tape Type", 0.0f, 2.0f, 1.0f, 0.0f, "0" },
+    { "tapetype", "Tape Type", 0.0f, 2.0f, 1.0f, 0.0f, "456" },
     { "hiss", "Hiss", 0.0f, 1.0f, 0.01f, 0.05f, "0.05" },
     { "autogain", "Auto Gain", 0.0f, 1.0f, 1.0f, 1.0f, "On" },
     { "tapespeed", "Tape Speed", 0.0f, 2.0f, 1.0f, 1.0f, "15 ips" },
@@ -76,8 +76,38 @@ TEST (Parameters, ClassesAndChoices)
     auto* input = processor.apvts.getParameter ("input");
     EXPECT_EQ (input->getText (input->convertTo0to1 (-3.5f), 100), "-3.50");
     EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (speed)->getText (speed->convertTo0to1 (2.0f), 100), "30 ips");
+}
+
+TEST (Parameters, TapeTypeShowsAndReadsTheFormulationNames)
+{
+    FerrovoxAudioProcessor processor;
     auto* type = processor.apvts.getParameter ("tapetype");
-    EXPECT_EQ (type->getText (type->convertTo0to1 (2.0f), 100), "2");
+
+    // Shown as the formulation, stored as the index.
+    const char* const names[] = { "456", "499", "911" };
+    for (int index = 0; index < 3; ++index)
+    {
+        const float normalised = type->convertTo0to1 ((float) index);
+        EXPECT_EQ (type->getText (normalised, 100), names[index]);
+        EXPECT_EQ (type->getValueForText (names[index]), normalised);
+
+        type->setValueNotifyingHost (normalised);
+        EXPECT_EQ (type->getCurrentValueAsText(), names[index]);
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("tapetype")->load(), (float) index);
+    }
+
+    struct Typed
+    {
+        const char* text;
+        int index;
+    };
+
+    // What hosts and users type: names with stray spaces, the bare index of older sessions and
+    // scripts; anything else falls back to the default type instead of an arbitrary end.
+    const Typed typed[] = { { " 911 ", 2 }, { "499\n", 1 }, { "0", 0 }, { "1", 1 }, { "2", 2 },
+                            { "3", 0 },     { "45", 0 },     { "-1", 0 }, { "", 0 }, { "tape", 0 } };
+    for (const auto& t : typed)
+        EXPECT_EQ (type->getValueForText (t.text), type->convertTo0to1 ((float) t.index)) << "'" << t.text << "'";
 }
 
 TEST (Parameters, TapeTypeAndSpeedTables)
@@ -124,7 +154,7 @@ TEST (Processor, HostFacingAnswers)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
