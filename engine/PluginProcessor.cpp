@@ -121,6 +121,9 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     limiter.prepare (sampleRate);
     setLatencySamples (limiter.getLatencySamples());
     bypassDelay.prepare (limiter.getLatencySamples(), preparedChannels);
+
+    // JUCE's LV2 client prepares once, at instantiation, when it listens to the parameters.
+    announceParametersToLv2Host();
 }
 
 void FerrovoxAudioProcessor::releaseResources()
@@ -261,7 +264,23 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
+    {
         apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        announceParametersToLv2Host();
+    }
+}
+
+void FerrovoxAudioProcessor::announceParametersToLv2Host()
+{
+    // JUCE's LV2 client passes a value to the host only when it changes, so an LV2 host would
+    // otherwise show every parameter at zero after instantiation, and keep showing the old
+    // values of those that a restored state left unchanged. A change message for every
+    // parameter makes its next run send them all.
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

@@ -92,6 +92,7 @@ private:
     };
 
     BlockValues readBlockValues() const noexcept;
+    void announceParametersToLv2Host();
     void updateTapeTypeFilters (const BlockValues& values);
     void saturate (juce::dsp::AudioBlock<float>& oversampled, const BlockValues& values) noexcept;
     void applyToneAndGain (float* const* channels, int numChannels, int numSamples, const BlockValues& values,

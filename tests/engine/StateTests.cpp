@@ -160,3 +160,41 @@ TEST (SavedState, TruncatedLengthParsesOnlyTheDeclaredBytes)
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (plainValues (processor), before);
 }
+
+TEST (SavedState, AnLv2HostHearsEveryValueAfterPreparingAndAfterARestore)
+{
+    /** Counts the change messages a format wrapper listening to the processor receives. */
+    struct WrapperListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, int> changes;
+    };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        FerrovoxAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, wrapper);
+        WrapperListener listener;
+        processor.addListener (&listener);
+
+        processor.prepareToPlay (48000.0, 512);
+        const auto afterPrepare = listener.changes;
+
+        // The restored state changes only the drive.
+        FerrovoxAudioProcessor other;
+        other.apvts.getParameter ("drive")->setValueNotifyingHost (0.8f);
+        const auto state = saveState (other);
+        listener.changes.clear();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        // JUCE's LV2 client forwards only what it is told about: all ten, every time. Other
+        // wrappers hear only real changes, as before.
+        const bool lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
+        EXPECT_EQ (afterPrepare.size(), lv2 ? 10u : 0u);
+        EXPECT_EQ (listener.changes.size(), lv2 ? 10u : 1u);
+        processor.removeListener (&listener);
+    }
+}
