@@ -177,10 +177,30 @@ TEST_P (HostedPlugin, DescribesItselfAsFerrovox)
     EXPECT_NEAR (findParameter (plugin, "Drive")->getValue(), 0.25f, 1.0e-6f);
     EXPECT_NEAR (findParameter (plugin, "Tape Speed")->getValue(), 0.5f, 1.0e-6f);
 
-    // JUCE's LV2 wrapper labels the choice's scale points at normalised positions on the plain
-    // 0..2 range, so only the VST3 host can show the choice name.
-    if (GetParam() == Format::vst3)
-        EXPECT_EQ (findParameter (plugin, "Tape Speed")->getCurrentValueAsText(), "15 ips");
+    EXPECT_EQ (findParameter (plugin, "Tape Speed")->getCurrentValueAsText(), "15 ips");
+}
+
+TEST_P (HostedPlugin, NamesTheTapeTypesAndReadsTheNamesBack)
+{
+    auto hosted = load (GetParam(), 48000.0, 512);
+    ASSERT_NE (hosted.instance, nullptr);
+    auto& plugin = *hosted.instance;
+    plugin.prepareToPlay (48000.0, 512);
+    auto* type = findParameter (plugin, "Tape Type");
+    ASSERT_NE (type, nullptr);
+
+    const char* const names[] = { "456", "499", "911" };
+    for (int index = 0; index < 3; ++index)
+    {
+        const float normalised = (float) index / 2.0f;
+        EXPECT_EQ (type->getText (normalised, 100), names[index]);
+        EXPECT_NEAR (type->getValueForText (names[index]), normalised, 1.0e-6f) << names[index];
+
+        type->setValueNotifyingHost (normalised);
+        settle (plugin, 512);
+        EXPECT_EQ (type->getCurrentValueAsText(), names[index]);
+    }
+    plugin.releaseResources();
 }
 
 TEST_P (HostedPlugin, ReportsTheLookAheadAsLatency)

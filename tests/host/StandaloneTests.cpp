@@ -1,0 +1,138 @@
+// The standalone application as a user runs it: on a JACK server, and ended by the desktop or a
+// service manager with SIGTERM, or from a terminal with Ctrl-C (SIGINT).
+
+#include "ChildProgram.h"
+#include "HostTestSupport.h"
+#include "JackServer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace ferrovox::hosttest;
+
+namespace
+{
+/** True once the process has a handler for the signal (it installs them last when starting). */
+bool catchesSignal (pid_t pid, int signalNumber)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    const auto mask = status.fromFirstOccurrenceOf ("SigCgt:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false);
+    return mask.isNotEmpty() && ((mask.getHexValue64() >> (signalNumber - 1)) & 1) != 0;
+}
+
+bool waitUntilCatching (ChildProgram& app, int signalNumber, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (app.isRunning() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        if (catchesSignal (app.getPid(), signalNumber))
+            return true;
+        juce::Thread::sleep (50);
+    }
+    return false;
+}
+
+class StandaloneApp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            FAIL() << "the standalone application needs a display: run the host tests under xvfb-run -a";
+    }
+
+    bool start (const juce::String& jackEnvironment)
+    {
+        return app.start ({ FERROVOX_STANDALONE_PATH }, { jackEnvironment, "HOME=" + home.folder.getFullPathName() });
+    }
+
+    juce::File settingsFile() const { return home.folder.getChildFile (".config/Ferrovox.settings"); }
+
+    /** The named value of the settings file, as JUCE's properties file stores it. */
+    std::unique_ptr<juce::XmlElement> settingsValue (const juce::String& name) const
+    {
+        const auto xml = juce::parseXML (settingsFile());
+        if (xml == nullptr)
+            return {};
+
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == name)
+                return std::make_unique<juce::XmlElement> (*value);
+
+        return {};
+    }
+
+    /** The saved plug-in state's parameters, by identifier. */
+    std::map<juce::String, float> savedParameters() const
+    {
+        std::map<juce::String, float> values;
+        const auto value = settingsValue ("filterState");
+        juce::MemoryBlock block;
+        if (value == nullptr || ! block.fromBase64Encoding (value->getStringAttribute ("val")))
+            return values;
+
+        if (const auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+            for (auto* param : state->getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = (float) param->getDoubleAttribute ("value");
+
+        return values;
+    }
+
+    void seedPluginState (const std::map<juce::String, float>& values)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        juce::PropertiesFile settings (settingsFile(), juce::PropertiesFile::Options());
+        settings.setValue ("filterState", makeStateBlock (values).toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    ScratchFolder home;
+    ChildProgram app;
+};
+} // namespace
+
+TEST_F (StandaloneApp, PlaysThroughARunningJackServerAndSavesItsSettingsOnSigterm)
+{
+    JackServer jack;
+    juce::String error;
+    ASSERT_TRUE (jack.start (error)) << error;
+    ASSERT_TRUE (start (jack.environment()));
+
+    // A first start finds the JACK server and plays through it: two inputs, two outputs.
+    ASSERT_TRUE (jack.waitForPorts ("Ferrovox", 4, 30000)) << app.output();
+    EXPECT_EQ (jack.portsOf ("Ferrovox"),
+               (juce::StringArray { "Ferrovox:in_1", "Ferrovox:in_2", "Ferrovox:out_1", "Ferrovox:out_2" }));
+    ASSERT_TRUE (waitUntilCatching (app, SIGTERM, 30000)) << app.output();
+
+    ASSERT_TRUE (app.signal (SIGTERM));
+    EXPECT_EQ (describeWaitStatus (app.waitForExit (15000)), "exit 0") << app.output();
+
+    const auto audioSetup = settingsValue ("audioSetup");
+    ASSERT_NE (audioSetup, nullptr) << settingsFile().loadFileAsString();
+    ASSERT_NE (audioSetup->getChildByName ("DEVICESETUP"), nullptr);
+    EXPECT_EQ (audioSetup->getChildByName ("DEVICESETUP")->getStringAttribute ("deviceType"), "JACK");
+
+    const auto saved = savedParameters();
+    EXPECT_EQ (saved.size(), expectedParameters().size()) << settingsFile().loadFileAsString();
+    EXPECT_FLOAT_EQ (saved.at ("drive"), 0.25f);
+}
+
+TEST_F (StandaloneApp, SavesThePluginStateWhenInterruptedFromATerminal)
+{
+    // Settings of an older run that stored two parameters: what the application saves on the
+    // way out is its own state, with a child for every parameter and the values it restored.
+    seedPluginState ({ { "drive", 0.8f }, { "tapetype", 2.0f } });
+    ASSERT_TRUE (start ("JACK_DEFAULT_SERVER=ferrovox-test-no-server"));
+    ASSERT_TRUE (waitUntilCatching (app, SIGTERM, 30000)) << app.output();
+
+    ASSERT_TRUE (app.signal (SIGINT));
+    EXPECT_EQ (describeWaitStatus (app.waitForExit (15000)), "exit 0") << app.output();
+
+    const auto saved = savedParameters();
+    ASSERT_EQ (saved.size(), expectedParameters().size()) << settingsFile().loadFileAsString();
+    EXPECT_FLOAT_EQ (saved.at ("drive"), 0.8f);
+    EXPECT_FLOAT_EQ (saved.at ("tapetype"), 2.0f);
+    EXPECT_NE (settingsValue ("audioSetup"), nullptr);
+}
