@@ -12,6 +12,11 @@ namespace
     {
         return std::exp (-1.0f / static_cast<float> (timeSeconds * sampleRate));
     }
+    inline float safetyClip (float x) noexcept
+    {
+        constexpr float c = LookAheadLimiter::ceiling;
+        return x > c ? c : (x < -c ? -c : x);
+    }
 } // namespace
 
 void LookAheadLimiter::prepare (double newSampleRate)
@@ -96,10 +101,10 @@ void LookAheadLimiter::process (float* left, float* right, int numSamples) noexc
         gain = coefficient * gain + (1.0f - coefficient) * target;
 
         writePos = writePos + 1 == n ? 0 : writePos + 1;
-        left[i] = bufferL[(size_t) writePos] * gain;
+        left[i] = safetyClip (bufferL[(size_t) writePos] * gain);
 
         if (right != nullptr)
-            right[i] = bufferR[(size_t) writePos] * gain;
+            right[i] = safetyClip (bufferR[(size_t) writePos] * gain);
     }
 }
 

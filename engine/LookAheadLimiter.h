@@ -7,6 +7,10 @@ namespace ferrovox
 
 /** Peak limiter with a fixed 2 ms look-ahead and a ceiling of 0.95.
 
+    Whatever the attack lets through (an input far above the ceiling rises faster than the gain
+    can fall within the look-ahead) is clipped at the ceiling as the sample leaves, so no output
+    sample exceeds it; samples within the ceiling are never touched by that clip.
+
     Both channels share one gain so the stereo image stays put. The signal comes out delayed by
     N - 1 samples while the gain already reacts to the N - 1 newer ones; the processor reports
     N as its latency.

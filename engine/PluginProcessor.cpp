@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "NonFiniteInput.h"
 #include "ParameterText.h"
+#include "SavedStateGuard.h"
 
 using namespace ferrovox;
 
@@ -121,6 +123,7 @@ void FerrovoxAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     limiter.prepare (sampleRate);
     setLatencySamples (limiter.getLatencySamples());
     bypassDelay.prepare (limiter.getLatencySamples(), preparedChannels);
+    bypassFeed.setSize (preparedChannels, currentBlockSize);
 
     // JUCE's LV2 client prepares once, at instantiation, when it listens to the parameters.
     announceParametersToLv2Host();
@@ -159,6 +162,8 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (numSamples == 0 || numChannels == 0 || ! prepared)
         return;
 
+    NonFiniteInput::silence (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+
     // A host may send more samples than it announced in prepareToPlay; the oversampled buffers
     // hold the announced maximum, so a longer block runs as consecutive pieces of that size.
     if (numSamples > currentBlockSize)
@@ -174,7 +179,12 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     bypassDelay.write (buffer);
+    runChain (buffer, numChannels, true);
+}
 
+void FerrovoxAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int numChannels, bool publish)
+{
+    const int numSamples = buffer.getNumSamples();
     const auto values = readBlockValues();
     tone.updateWarmthShelf (values.warmth, values.tapeSpeed, values.speed.shelfSpeedFactor);
     updateTapeTypeFilters (values);
@@ -185,7 +195,7 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     float* left = channels[0];
     float* right = numChannels > 1 ? channels[1] : nullptr;
 
-    const float inputRms = feed.writeInput (left, right, numSamples);
+    const float inputRms = publish ? feed.writeInput (left, right, numSamples) : MeterFeed::blockLevel (left, right, numSamples);
     const float autoGainFactor = autoGain.computeFactor (values.autoGainOn);
 
     auto hostBlock = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
@@ -199,7 +209,7 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     applyHiss (left, right, numSamples, values);
     limiter.process (left, right, numSamples);
 
-    const float outputRms = feed.writeOutput (left, right, numSamples);
+    const float outputRms = publish ? feed.writeOutput (left, right, numSamples) : MeterFeed::blockLevel (left, right, numSamples);
     autoGain.updateAverages (inputRms, outputRms, numSamples, currentSampleRate);
 }
 
@@ -247,6 +257,28 @@ void FerrovoxAudioProcessor::applyHiss (float* left, float* right, int numSample
 
 void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    NonFiniteInput::silence (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+
+    // The chain keeps running on a copy of the input, its output unheard and unmetered: every
+    // delay line and filter stays current, so leaving the bypass continues exactly as if it had
+    // never happened, and nothing from before it comes back.
+    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    if (prepared && numChannels > 0)
+    {
+        for (int start = 0; start < numSamples; start += currentBlockSize)
+        {
+            const int n = juce::jmin (currentBlockSize, numSamples - start);
+            for (int ch = 0; ch < numChannels; ++ch)
+                bypassFeed.copyFrom (ch, 0, buffer, ch, start, n);
+
+            juce::AudioBuffer<float> copy (bypassFeed.getArrayOfWritePointers(), numChannels, n);
+            runChain (copy, numChannels, false);
+        }
+    }
+
     bypassDelay.process (buffer);
 }
 
@@ -261,11 +293,17 @@ void FerrovoxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A damaged block changes nothing; a value that is not a finite number leaves its
+    // parameter at the default.
+    juce::String problem;
+    const auto xml = SavedStateGuard::parse (data, sizeInBytes, problem);
 
     if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
     {
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        auto state = juce::ValueTree::fromXml (*xml);
+        SavedStateGuard::dropUnusableValues (state);
+        apvts.replaceState (state);
+        SavedStateGuard::completeValues (apvts);
         announceParametersToLv2Host();
     }
 }

@@ -92,6 +92,10 @@ private:
     };
 
     BlockValues readBlockValues() const noexcept;
+
+    /** The tape chain on one block of at most the prepared size; `publish` false keeps the
+        block out of the meter feed. */
+    void runChain (juce::AudioBuffer<float>& buffer, int numChannels, bool publish);
     void announceParametersToLv2Host();
     void updateTapeTypeFilters (const BlockValues& values);
     void saturate (juce::dsp::AudioBlock<float>& oversampled, const BlockValues& values) noexcept;
@@ -111,6 +115,7 @@ private:
     ferrovox::AutoGain autoGain;
     ferrovox::LookAheadLimiter limiter;
     ferrovox::BypassDelay bypassDelay;
+    juce::AudioBuffer<float> bypassFeed; // the copy of the input the chain runs on while bypassed
 
     ferrovox::TapeDesignMemory tapeDesign;
 

@@ -1,5 +1,7 @@
 #include "ToneStage.h"
 
+#include <algorithm>
+
 namespace ferrovox
 {
 
@@ -15,7 +17,7 @@ void ToneStage::prepare (double newSampleRate)
         for (auto& filter : *filters)
             filter.setCoefficients (flatShelf);
 
-    const auto lowpass = Design::makeFirstOrderLowPass (sampleRate, 12000.0f);
+    const auto lowpass = Design::makeFirstOrderLowPass (sampleRate, (float) std::min (12000.0, maxLowpassCornerRatio * sampleRate));
     for (auto& filter : tapeLowpass)
         filter.setCoefficients (lowpass);
 
@@ -47,6 +49,11 @@ void ToneStage::updateWarmthShelf (float warmth, int tapeSpeed, float shelfSpeed
         filter.setCoefficients (design);
 }
 
+double ToneStage::lowpassCornerFor (const TapeTypeParams& tape, double sampleRate) noexcept
+{
+    return std::min (tape.lowpassFreq, maxLowpassCornerRatio * sampleRate);
+}
+
 void ToneStage::designTapeFilters (const TapeTypeParams& tape)
 {
     headBumpEnabled = tape.hasHeadBump;
@@ -61,7 +68,7 @@ void ToneStage::designTapeFilters (const TapeTypeParams& tape)
     lowpassEnabled = tape.hasLowpass;
     if (lowpassEnabled)
     {
-        const auto design = Design::makeFirstOrderLowPass (sampleRate, (float) tape.lowpassFreq);
+        const auto design = Design::makeFirstOrderLowPass (sampleRate, (float) lowpassCornerFor (tape, sampleRate));
         for (auto& filter : tapeLowpass)
             filter.setCoefficients (design);
     }

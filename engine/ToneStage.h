@@ -20,6 +20,12 @@ public:
     static constexpr float shelfQ = 0.707f;
     static constexpr float shelfRedesignStep = 0.001f;
 
+    /** The lowpass corner stays below the Nyquist frequency: at most 0.45 x the rate. */
+    static constexpr double maxLowpassCornerRatio = 0.45;
+
+    /** The tape type's lowpass corner at this rate (12 kHz for "911" from 26.7 kHz up). */
+    static double lowpassCornerFor (const TapeTypeParams& tape, double sampleRate) noexcept;
+
     /** Gives every filter a neutral design of its final order and clears all state. */
     void prepare (double sampleRate);
 

@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include "engine/SavedStateGuard.h"
+
 #include <map>
 #include <optional>
 
@@ -196,5 +198,86 @@ TEST (SavedState, AnLv2HostHearsEveryValueAfterPreparingAndAfterARestore)
         EXPECT_EQ (afterPrepare.size(), lv2 ? 10u : 0u);
         EXPECT_EQ (listener.changes.size(), lv2 ? 10u : 1u);
         processor.removeListener (&listener);
+    }
+}
+
+TEST (SavedState, ValuesThatAreNotFiniteNumbersLeaveTheirParameterAtTheDefault)
+{
+    FerrovoxAudioProcessor defaults;
+    const auto expected = plainValues (defaults);
+
+    for (const char* id : kParameterIds)
+        for (const char* bad : { "nan", "NaN", "inf", "-inf", "1e999", "abc", "", " ", "0x10", "1.5.2", "--1" })
+        {
+            FerrovoxAudioProcessor processor;
+            setPlain (processor, id, processor.apvts.getParameter (id)->getNormalisableRange().end);
+            const auto text = juce::String (kAllNonDefault)
+                                  .replace (juce::String ("<PARAM id=\"") + id + "\" value=\"", juce::String ("<PARAM id=\"") + id + "\" value=\"" + bad + "\" old=\"");
+            const auto block = blockWithText (text);
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), expected.at (id)) << id << "=\"" << bad << "\"";
+            // The others are restored as usual.
+            EXPECT_NEAR (processor.apvts.getRawParameterValue (std::string (id) == "drive" ? "warmth" : "drive")->load(),
+                         std::string (id) == "drive" ? 0.9f : 0.8f, 1.0e-6f);
+        }
+}
+
+TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
+{
+    const juce::String goodText (kAllNonDefault);
+    juce::String deep = R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters>)";
+    deep << juce::String::repeatedString ("<a>", 100000) << juce::String::repeatedString ("</a>", 100000) << "</Parameters>";
+    auto oversized = goodText.replace ("</Parameters>", "<PARAM id=\"x\" pad=\"" + juce::String::repeatedString ("x", 1 << 20) + "\"/></Parameters>");
+    auto withDoctype = goodText.replace ("<Parameters>", "<!DOCTYPE Parameters [<!ENTITY a \"aaaa\">]><Parameters>");
+    auto nineLevels = goodText.replace ("</Parameters>", "<b><b><b><b><b><b><b><b/></b></b></b></b></b></b></b></Parameters>");
+    auto eightLevels = goodText.replace ("</Parameters>", "<b><b><b><b><b><b><b/></b></b></b></b></b></b></Parameters>");
+
+    const std::pair<juce::String, bool> cases[] = {
+        { deep, false }, { oversized, false }, { withDoctype, false }, { nineLevels, false }, { eightLevels, true },
+        { goodText.replace ("<PARAM id=\"bias\"", "<!-- <a><a><a><a><a><a><a><a><a><a> --><PARAM id=\"bias\""), true },
+    };
+
+    for (const auto& [text, applied] : cases)
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = blockWithText (text);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_NEAR (processor.apvts.getRawParameterValue ("drive")->load(), applied ? 0.8f : 0.25f, 1.0e-6f)
+            << text.substring (0, 120) << " (" << text.length() << " characters)";
+
+        juce::String problem;
+        EXPECT_EQ (SavedStateGuard::parse (block.getData(), (int) block.getSize(), problem) != nullptr, applied);
+        EXPECT_EQ (problem.isEmpty(), applied) << problem;
+    }
+}
+
+TEST (SavedState, ParametersMissingFromARestoredStateKeepTheirLaterChanges)
+{
+    // Restored without a drive child, or with a drive child without a value: a later change of
+    // drive must still be saved, and come back in a fresh instance.
+    const juce::String withoutChild = juce::String (kAllNonDefault).replace (R"(<PARAM id="drive" value="0.8"/>)", "");
+    const juce::String withoutValue = juce::String (kAllNonDefault).replace (R"(<PARAM id="drive" value="0.8"/>)",
+                                                                           R"(<PARAM id="drive"/>)");
+    for (const auto& text : { withoutChild, withoutValue })
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = blockWithText (text);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), 0.25f) << text;
+
+        setPlain (processor, "drive", 0.6f);
+        const auto saved = saveState (processor);
+        FerrovoxAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_NEAR (restored.apvts.getRawParameterValue ("drive")->load(), 0.6f, 1.0e-6f) << text;
+        EXPECT_NEAR (restored.apvts.getRawParameterValue ("warmth")->load(), 0.9f, 1.0e-6f) << text;
+
+        // The saved block has the usual shape: ten PARAM children with an id and a value each.
+        auto xml = juce::parseXML (juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumChildElements(), 10);
+        for (auto* child : xml->getChildIterator())
+            EXPECT_EQ (child->getNumAttributes(), 2) << child->toString();
     }
 }

@@ -1,0 +1,195 @@
+#include "SavedStateGuard.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ferrovox
+{
+
+namespace
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    bool startsWith (const char* text, int remaining, const char* prefix) noexcept
+    {
+        const auto length = (int) std::strlen (prefix);
+        return remaining >= length && std::memcmp (text, prefix, (size_t) length) == 0;
+    }
+
+    /** Index just past the first `terminator` at or after `from`, or -1. */
+    int skipPast (const char* text, int numBytes, int from, const char* terminator) noexcept
+    {
+        const auto length = (int) std::strlen (terminator);
+        for (int i = from; i + length <= numBytes; ++i)
+            if (std::memcmp (text + i, terminator, (size_t) length) == 0)
+                return i + length;
+        return -1;
+    }
+} // namespace
+
+juce::String SavedStateGuard::checkShape (const char* text, int numBytes)
+{
+    int depth = 0;
+
+    for (int i = 0; i < numBytes;)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+
+        const char* here = text + i;
+        const int remaining = numBytes - i;
+
+        if (startsWith (here, remaining, "<!--"))
+            i = skipPast (text, numBytes, i + 4, "-->");
+        else if (startsWith (here, remaining, "<![CDATA["))
+            i = skipPast (text, numBytes, i + 9, "]]>");
+        else if (startsWith (here, remaining, "<?"))
+            i = skipPast (text, numBytes, i + 2, "?>");
+        else if (startsWith (here, remaining, "<!"))
+            return "it declares a document type, which a saved state never has";
+        else
+        {
+            // A tag: find its end outside quoted attribute values.
+            const bool closing = startsWith (here, remaining, "</");
+            char quote = 0;
+            int end = i + 1;
+            for (; end < numBytes; ++end)
+            {
+                const char c = text[end];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+
+            if (end >= numBytes)
+                return {}; // unterminated: the parser rejects it without recursing
+
+            if (closing)
+                --depth;
+            else if (text[end - 1] != '/' && ++depth > maxDepth)
+                return "its XML nests deeper than " + juce::String (maxDepth) + " levels";
+
+            i = end + 1;
+        }
+
+        if (i < 0)
+            return {}; // unterminated comment or declaration: the parser rejects it
+    }
+
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> SavedStateGuard::parse (const void* data, int sizeInBytes, juce::String& problem)
+{
+    // The same acceptance rules as juce::AudioProcessor::getXmlFromBinary, checks first.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+    {
+        problem = "it does not start like a saved state";
+        return {};
+    }
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declared <= 0)
+    {
+        problem = "its length field is " + juce::String (declared);
+        return {};
+    }
+
+    const int numBytes = juce::jmin (sizeInBytes - 8, declared);
+    if (numBytes > maxTextBytes)
+    {
+        problem = "its XML is " + juce::String (numBytes) + " bytes long; a saved state is at most "
+                + juce::String (maxTextBytes) + " bytes";
+        return {};
+    }
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    problem = checkShape (text, numBytes);
+    if (problem.isNotEmpty())
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    if (xml == nullptr)
+        problem = "its XML cannot be parsed";
+    return xml;
+}
+
+std::optional<float> SavedStateGuard::parseValue (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+
+    // sign? digits [. digits] [e sign? digits], with at least one digit in the mantissa
+    if (*p == '-' || *p == '+')
+        ++p;
+    int digits = 0;
+    while (p.isDigit())
+        ++p, ++digits;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (! p.isDigit())
+            return std::nullopt;
+        while (p.isDigit())
+            ++p;
+    }
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    const auto value = (float) trimmed.getDoubleValue();
+    if (! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+juce::StringArray SavedStateGuard::dropUnusableValues (juce::ValueTree& state)
+{
+    static const juce::Identifier valueId ("value"), idId ("id");
+    juce::StringArray dropped;
+
+    for (auto child : state)
+    {
+        if (! child.hasType ("PARAM") || ! child.hasProperty (valueId))
+            continue;
+
+        const auto text = child.getProperty (valueId).toString();
+        if (parseValue (text))
+            continue;
+
+        dropped.add (child.getProperty (idId).toString() + ": \"" + text + "\" is not a finite number");
+        child.removeProperty (valueId, nullptr);
+    }
+
+    return dropped;
+}
+
+void SavedStateGuard::completeValues (juce::AudioProcessorValueTreeState& apvts)
+{
+    static const juce::Identifier valueId ("value"), idId ("id");
+
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        auto child = apvts.state.getChildWithProperty (idId, ranged->paramID);
+        if (child.isValid() && ! child.hasProperty (valueId))
+            child.setProperty (valueId, apvts.getRawParameterValue (ranged->paramID)->load(), nullptr);
+    }
+}
+
+} // namespace ferrovox
