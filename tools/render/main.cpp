@@ -1,9 +1,12 @@
 // ferrovox-render: runs an audio file through the plug-in's own processor, offline.
 
+#include "CheckedFileOutput.h"
 #include "DemoSignal.h"
+#include "InputAudio.h"
 #include "RenderOptions.h"
 
 #include "engine/PluginProcessor.h"
+#include "engine/SavedStateGuard.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -46,12 +49,14 @@ juce::String dbfs (float linear)
     return juce::String (juce::Decibels::gainToDecibels (linear, -200.0f), 1) + " dBFS";
 }
 
-/** Peak and RMS over everything that passes through. */
+/** Peak and RMS over everything that passes through; NaN and infinite samples count as
+    silence (as the processor treats them) and are counted apart. */
 struct LevelMeter
 {
     float peak = 0.0f;
     double sumSquares = 0.0;
     juce::int64 count = 0;
+    juce::int64 nonFinite = 0;
 
     void add (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
     {
@@ -60,6 +65,11 @@ struct LevelMeter
             const auto* samples = buffer.getReadPointer (ch, start);
             for (int i = 0; i < numSamples; ++i)
             {
+                if (! std::isfinite (samples[i]))
+                {
+                    ++nonFinite;
+                    continue;
+                }
                 peak = std::max (peak, std::abs (samples[i]));
                 sumSquares += (double) samples[i] * samples[i];
             }
@@ -104,27 +114,29 @@ private:
     int lastPercent = -1;
 };
 
-/** The audio to render: a file reader or the built-in demo. */
+/** The audio to render: an input file or the built-in demo. */
 struct Source
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputAudio> file;
     juce::AudioBuffer<float> demo;
     double sampleRate = 44100.0;
     int numChannels = 0;
     juce::int64 length = 0;
 
+    /** Fills the block; `length` shrinks when a file turns out to end early. */
     void read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
     {
+        if (file != nullptr)
+        {
+            file->read (block, position, numSamples);
+            length = file->getLength();
+            return;
+        }
+
         block.clear();
         const auto available = (int) std::max<juce::int64> (0, std::min<juce::int64> (numSamples, length - position));
-        if (available == 0)
-            return;
-
-        if (reader != nullptr)
-            reader->read (&block, 0, available, position, true, numChannels > 1);
-        else
-            for (int ch = 0; ch < numChannels; ++ch)
-                block.copyFrom (ch, 0, demo, ch, (int) position, available);
+        for (int ch = 0; ch < numChannels && available > 0; ++ch)
+            block.copyFrom (ch, 0, demo, ch, (int) position, available);
     }
 };
 
@@ -170,12 +182,19 @@ bool loadState (FerrovoxAudioProcessor& processor, const juce::File& file, juce:
     }
 
     // The processor ignores a block it cannot use; on the command line that is an error.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    juce::String problem;
+    const auto xml = ferrovox::SavedStateGuard::parse (data.getData(), (int) data.getSize(), problem);
     if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
     {
-        error = "'" + file.getFullPathName() + "' is not a saved Ferrovox state";
+        error = "'" + file.getFullPathName() + "' is not a saved Ferrovox state"
+              + (problem.isNotEmpty() ? ": " + problem : juce::String());
         return false;
     }
+
+    // The processor keeps the default for a value it cannot use; say which.
+    auto state = juce::ValueTree::fromXml (*xml);
+    for (const auto& dropped : ferrovox::SavedStateGuard::dropUnusableValues (state))
+        printLine ("ferrovox-render: warning: state file: " + dropped + "; that parameter keeps its default");
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
     return true;
@@ -185,8 +204,6 @@ int run (const RenderOptions& options)
 {
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
     Source source;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
 
     if (options.demo)
     {
@@ -201,22 +218,15 @@ int run (const RenderOptions& options)
 
         if (sameFile (inFile, outFile))
             return fail ("the output file is the input file; choose another name for OUT");
-        if (! inFile.existsAsFile())
-            return fail ("input file '" + inFile.getFullPathName() + "' does not exist");
 
-        source.reader.reset (formats.createReaderFor (inFile));
-        if (source.reader == nullptr)
-            return fail ("cannot read '" + inFile.getFullPathName() + "': not a WAV, AIFF or FLAC file this tool can decode");
+        source.file = std::make_unique<InputAudio>();
+        juce::String error;
+        if (! source.file->open (inFile, error))
+            return fail (error);
 
-        source.sampleRate = source.reader->sampleRate;
-        source.numChannels = (int) source.reader->numChannels;
-        source.length = source.reader->lengthInSamples;
-
-        if (source.numChannels < 1 || source.numChannels > 2)
-            return fail ("'" + inFile.getFileName() + "' has " + juce::String (source.numChannels)
-                         + " channels; only mono and stereo files are supported");
-        if (source.sampleRate < 8000.0 || source.sampleRate > 768000.0)
-            return fail ("'" + inFile.getFileName() + "' has an unsupported sample rate of " + juce::String (source.sampleRate) + " Hz");
+        source.sampleRate = source.file->getSampleRate();
+        source.numChannels = source.file->getNumChannels();
+        source.length = source.file->getLength();
     }
 
     if (outFile.isDirectory())
@@ -244,45 +254,47 @@ int run (const RenderOptions& options)
 
     // Everything goes to a temporary file beside OUT, renamed into place only when complete.
     const auto tempFile = outFile.getSiblingFile ("." + outFile.getFileName() + ".partial").getNonexistentSibling (false);
+    CheckedFileOutput file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (! file.open (tempFile))
+        return fail ("cannot write to '" + outFile.getParentDirectory().getFullPathName() + "': " + file.getError());
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (tempFile);
-        if (! stream->openedOk())
-            return fail ("cannot write to '" + outFile.getParentDirectory().getFullPathName() + "': "
-                         + stream->getStatus().getErrorMessage());
-
+        auto stream = file.makeForwarder();
         juce::WavAudioFormat wav;
         writer.reset (wav.createWriterFor (stream.get(), source.sampleRate, (unsigned int) source.numChannels,
                                            options.bits, {}, 0));
         if (writer == nullptr)
         {
-            stream.reset();
             tempFile.deleteFile();
             return fail ("cannot create a " + juce::String (options.bits) + "-bit WAV writer");
         }
         stream.release(); // the writer owns it now
     }
 
+    // OUT stays as it was unless the whole new file has reached the disk.
     auto abandon = [&] (const juce::String& message) {
         writer.reset();
+        file.finish();
         tempFile.deleteFile();
-        return fail (message);
+        return fail (message + "; '" + outFile.getFileName() + "' was left as it was");
+    };
+    auto writeFailure = [&] {
+        return "writing '" + outFile.getFileName() + "' failed (" + file.getError() + ")";
     };
 
     LevelMeter inputMeter, outputMeter;
     ProgressBar progress (source.length);
     juce::AudioBuffer<float> block (source.numChannels, options.blockSize);
     juce::MidiBuffer midi;
-    const juce::int64 totalToProcess = source.length + latency;
     juce::int64 processed = 0, written = 0;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    while (processed < totalToProcess)
+    while (processed < source.length + latency)
     {
         if (interrupted)
-            return abandon ("interrupted; '" + outFile.getFileName() + "' was not written");
+            return abandon ("interrupted");
 
-        const int n = (int) std::min<juce::int64> (options.blockSize, totalToProcess - processed);
+        const int n = (int) std::min<juce::int64> (options.blockSize, source.length + latency - processed);
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), source.numChannels, n);
         source.read (view, processed, n);
         inputMeter.add (view, 0, (int) std::max<juce::int64> (0, std::min<juce::int64> (n, source.length - processed)));
@@ -298,15 +310,20 @@ int run (const RenderOptions& options)
         {
             outputMeter.add (view, skip, keep);
             if (! writer->writeFromAudioSampleBuffer (view, skip, keep))
-                return abandon ("writing '" + outFile.getFileName() + "' failed (disk full?)");
+                return abandon (writeFailure());
             written += keep;
         }
 
         progress.update (std::min (processed, source.length));
     }
 
-    writer.reset(); // flushes and closes the temporary file
+    writer.reset(); // writes the final header
     progress.finish();
+    if (! file.finish())
+    {
+        tempFile.deleteFile();
+        return fail (writeFailure() + "; '" + outFile.getFileName() + "' was left as it was");
+    }
 
     // rename() replaces an existing OUT in one step: it is either the old file or the new one.
     if (std::rename (tempFile.getFullPathName().toRawUTF8(), outFile.getFullPathName().toRawUTF8()) != 0)
@@ -314,12 +331,22 @@ int run (const RenderOptions& options)
         tempFile.deleteFile();
         return fail ("cannot move the finished render into '" + outFile.getFullPathName() + "'");
     }
+    if (! syncFolder (outFile.getParentDirectory()))
+        printLine ("ferrovox-render: warning: could not sync the folder of '" + outFile.getFileName() + "' to the disk");
+
+    if (source.file != nullptr && source.file->describeShortfall().isNotEmpty())
+        printLine ("ferrovox-render: warning: " + source.file->describeShortfall());
+    const auto nonFinite = inputMeter.nonFinite > 0
+                             ? ", " + juce::String (inputMeter.nonFinite)
+                                   + (inputMeter.nonFinite == 1 ? " non-finite sample" : " non-finite samples")
+                                   + " rendered as silence"
+                             : juce::String();
 
     const double seconds = (double) source.length / source.sampleRate;
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     printLine ("ferrovox-render: " + juce::String (seconds, 2) + " s at " + juce::String ((int) source.sampleRate) + " Hz "
                + (source.numChannels == 1 ? "mono" : "stereo") + " | in peak " + dbfs (inputMeter.peak) + ", rms "
-               + dbfs (inputMeter.rms()) + " | out peak " + dbfs (outputMeter.peak) + ", rms " + dbfs (outputMeter.rms())
+               + dbfs (inputMeter.rms()) + nonFinite + " | out peak " + dbfs (outputMeter.peak) + ", rms " + dbfs (outputMeter.rms())
                + " | latency " + juce::String (processor.getLatencySamples()) + " samples"
                + (options.raw ? " (kept)" : " (compensated)") + " | "
                + juce::String (elapsed > 0.0 ? seconds / elapsed : 0.0, 1) + "x real time -> "

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace ferrovox::render
+{
+
+/** A new file written with plain system calls, every one of them checked: a failed or short
+    write, the final sync to the disk and the close all count, and `finish` reports the first
+    failure. Nothing is buffered, so nothing can fail silently later.
+*/
+class CheckedFileOutput : public juce::OutputStream
+{
+public:
+    CheckedFileOutput() = default;
+    ~CheckedFileOutput() override;
+
+    /** Creates the file (it must not exist yet). */
+    bool open (const juce::File& file);
+
+    /** Syncs the file to the disk and closes it; true only if every write, the sync and the
+        close succeeded. */
+    bool finish();
+
+    /** What went wrong first, in the system's words ("No space left on device"). */
+    juce::String getError() const { return error; }
+
+    /** A stream that forwards to this one, for a writer that insists on owning its stream. */
+    std::unique_ptr<juce::OutputStream> makeForwarder();
+
+    void flush() override {}
+    bool setPosition (juce::int64 newPosition) override;
+    juce::int64 getPosition() override { return position; }
+    bool write (const void* data, size_t numBytes) override;
+
+private:
+    bool failWithErrno (const char* what);
+
+    int fd = -1;
+    juce::int64 position = 0;
+    juce::String error;
+};
+
+/** Syncs a folder, so that a rename inside it survives a crash; false when that fails. */
+bool syncFolder (const juce::File& folder);
+
+} // namespace ferrovox::render
