@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "NonFiniteInput.h"
+#include "InputGuard.h"
 #include "ParameterText.h"
 #include "SavedStateGuard.h"
 
@@ -162,7 +162,7 @@ void FerrovoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (numSamples == 0 || numChannels == 0 || ! prepared)
         return;
 
-    NonFiniteInput::silence (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+    InputGuard::apply (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
 
     // A host may send more samples than it announced in prepareToPlay; the oversampled buffers
     // hold the announced maximum, so a longer block runs as consecutive pieces of that size.
@@ -260,7 +260,7 @@ void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    NonFiniteInput::silence (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
+    InputGuard::apply (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
 
     // The chain keeps running on a copy of the input, its output unheard and unmetered: every
     // delay line and filter stays current, so leaving the bypass continues exactly as if it had

@@ -72,8 +72,10 @@ juce::String SavedStateGuard::checkShape (const char* text, int numBytes)
 
             if (closing)
                 --depth;
-            else if (text[end - 1] != '/' && ++depth > maxDepth)
+            else if (depth + 1 > maxDepth)
                 return "its XML nests deeper than " + juce::String (maxDepth) + " levels";
+            else if (text[end - 1] != '/')
+                ++depth;
 
             i = end + 1;
         }

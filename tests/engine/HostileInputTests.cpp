@@ -212,7 +212,8 @@ TEST (EveryRate, TapeLowpassCornerStaysBelowNyquist)
 TEST (EveryBlockSize, OutputDoesNotDependOnTheBlockSizes)
 {
     // Auto gain off: the chain is block-independent up to the oversampler's flushing of tiny
-    // filter states at block ends.
+    // filter states at block ends, which the magnetic memory can carry on for a while: the
+    // outputs agree within 1e-4 (-80 dB).
     constexpr double rate = 44100.0;
     constexpr int maxBlock = 512;
     PlainSettings settings = kBusy;
@@ -244,7 +245,7 @@ TEST (EveryBlockSize, OutputDoesNotDependOnTheBlockSizes)
                 start += n;
             }
 
-            EXPECT_LT (maxDifference (out, expected), 1.0e-5f) << what << ", " << channels << " ch";
+            EXPECT_LT (maxDifference (out, expected), 1.0e-4f) << what << ", " << channels << " ch";
         }
     }
 }

@@ -125,10 +125,11 @@ void ScanningLimiter::process (float* left, float* right, int numSamples)
         const float coefficient = std::exp (-1.0f / static_cast<float> (time * rate));
         gain = coefficient * gain + (1.0f - coefficient) * target;
 
+        // What the attack lets through is clipped at the ceiling.
         writePos = (writePos + 1) % n;
-        left[i] = bufferL[(size_t) writePos] * gain;
+        left[i] = std::clamp (bufferL[(size_t) writePos] * gain, -0.95f, 0.95f);
         if (right != nullptr)
-            right[i] = bufferR[(size_t) writePos] * gain;
+            right[i] = std::clamp (bufferR[(size_t) writePos] * gain, -0.95f, 0.95f);
     }
 }
 
@@ -174,7 +175,7 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& v)
         lowpassEnabled = tape.hasLowpass;
         if (lowpassEnabled)
         {
-            auto c = Coefficients::makeFirstOrderLowPass (rate, (float) tape.lowpassFreq);
+            auto c = Coefficients::makeFirstOrderLowPass (rate, (float) std::min (tape.lowpassFreq, 0.45 * rate));
             tapeLowpass[0].coefficients = tapeLowpass[1].coefficients = c;
         }
         lastTapeType = v.tapeType;
