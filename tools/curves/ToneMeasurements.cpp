@@ -265,7 +265,6 @@ void measureHysteresisLoops (Results& results)
                 delay = std::remainder (-std::arg (toneAt (out.data() + settle, period, frequency, rate)),
                                         juce::MathConstants<double>::twoPi) / omega;
 
-            double opening = 0.0;
             for (int k = 0; k < period; ++k)
             {
                 const double input = amplitude * std::sin (omega * (k - delay));
@@ -282,7 +281,7 @@ void measureHysteresisLoops (Results& results)
                     const double t = position - i;
                     return (1.0 - t) * out[(size_t) (settle + i)] + t * out[(size_t) (settle + i + 1)];
                 };
-                opening = outputAtPhase (0.0) - outputAtPhase (juce::MathConstants<double>::pi);
+                const double opening = outputAtPhase (0.0) - outputAtPhase (juce::MathConstants<double>::pi);
                 results.addFigure ("loop_opening_" + juce::String (kTapeTypeNames[(size_t) type]), opening, "FS",
                                    "drive 1, 0 dBFS 50 Hz, output -6 dB: output on the rising minus on the falling branch at input 0");
             }
