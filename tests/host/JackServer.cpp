@@ -31,15 +31,12 @@ namespace
     };
 } // namespace
 
-JackServer::JackServer()
-{
-    static std::atomic<int> counter { 0 };
-    name = "ferrovox-test-" + juce::String (::getpid()) + "-" + juce::String (++counter);
-}
+JackServer::JackServer() = default;
 
 JackServer::~JackServer()
 {
-    jackd.stop (5000);
+    if (jackd != nullptr)
+        jackd->stop (5000);
 }
 
 bool JackServer::canConnect()
@@ -49,7 +46,27 @@ bool JackServer::canConnect()
 
 bool JackServer::start (juce::String& error, int timeoutMs)
 {
-    if (! jackd.start ({ "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", juce::String (sampleRate), "-p",
+    // JACK keeps a machine-wide table of eight server names in shared memory and frees an entry
+    // only when a server of the same name starts after its owner died. A server killed before it
+    // could clean up would hold its entry for good if every test used a fresh name, so the tests
+    // take their names from a small pool and move on to the next name while one is in use.
+    for (int slot = 1; slot <= namePoolSize; ++slot)
+    {
+        name = "ferrovox-test-" + juce::String (slot);
+        if (startNamed (error, timeoutMs))
+            return true;
+
+        if (! error.contains ("already active") || error.contains ("Too many servers"))
+            return false;
+    }
+
+    return false;
+}
+
+bool JackServer::startNamed (juce::String& error, int timeoutMs)
+{
+    jackd = std::make_unique<ChildProgram>();
+    if (! jackd->start ({ "jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", juce::String (sampleRate), "-p",
                          juce::String (blockSize) }))
     {
         error = "cannot start jackd (install jackd2)";
@@ -60,9 +77,9 @@ bool JackServer::start (juce::String& error, int timeoutMs)
 
     while (juce::Time::getMillisecondCounter() < deadline)
     {
-        if (! jackd.isRunning())
+        if (! jackd->isRunning())
         {
-            error = "jackd ended (" + describeWaitStatus (jackd.waitForExit (0)) + "):\n" + jackd.output();
+            error = "jackd ended (" + describeWaitStatus (jackd->waitForExit (0)) + "):\n" + jackd->output();
             return false;
         }
 
@@ -72,7 +89,7 @@ bool JackServer::start (juce::String& error, int timeoutMs)
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     }
 
-    error = "jackd did not accept clients within " + juce::String (timeoutMs) + " ms:\n" + jackd.output();
+    error = "jackd did not accept clients within " + juce::String (timeoutMs) + " ms:\n" + jackd->output();
     return false;
 }
 

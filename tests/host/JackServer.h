@@ -2,11 +2,13 @@
 
 #include "ChildProgram.h"
 
+#include <memory>
+
 namespace ferrovox::hosttest
 {
 
-/** A JACK server on the dummy driver (no sound card needed) under a name of its own, so tests
-    running side by side never share one. Stopped when the object goes.
+/** A JACK server on the dummy driver (no sound card needed) under a name no running server
+    uses, so tests running side by side never share one. Stopped when the object goes.
 */
 class JackServer
 {
@@ -30,10 +32,13 @@ public:
     static constexpr int blockSize = 256;
 
 private:
+    bool startNamed (juce::String& error, int timeoutMs);
     bool canConnect();
 
+    static constexpr int namePoolSize = 4;
+
     juce::String name;
-    ChildProgram jackd;
+    std::unique_ptr<ChildProgram> jackd;
 };
 
 } // namespace ferrovox::hosttest
