@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginProcessor.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,6 @@ inline juce::AudioBuffer<float> render (FerrovoxAudioProcessor& processor, const
     return out;
 }
 
-inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double sampleRate, double frequency,
-                                          float amplitude)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
-    return buffer;
-}
-
 inline juce::AudioBuffer<float> makeConstant (int numChannels, int numSamples, float value)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
@@ -112,11 +103,6 @@ inline double acCouplingDb (double sampleRate, double frequency)
     const double pole = std::exp (-juce::MathConstants<double>::twoPi * 5.0 / sampleRate);
     const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / sampleRate);
     return 20.0 * std::log10 (std::abs ((1.0 - z) / (1.0 - pole * z)));
-}
-
-inline float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples)
-{
-    return buffer.getRMSLevel (channel, start, numSamples);
 }
 
 } // namespace ferrovox::test

@@ -31,13 +31,6 @@ namespace
                     return false;
         return true;
     }
-
-    juce::PixelARGB stored (const juce::Image::BitmapData& data, int x, int y)
-    {
-        auto colour = data.getPixelColour (x, y).getPixelARGB();
-        colour.premultiply();
-        return colour;
-    }
 } // namespace
 
 bool allAlphaAtMost (const juce::Image& image, juce::Rectangle<int> area, int maxAlpha)
@@ -50,39 +43,6 @@ bool allOpaque (const juce::Image& image, juce::Rectangle<int> area)
     return everyPixel (image, area, [] (juce::uint8 a) { return a == 255; });
 }
 
-Difference compare (const juce::Image& a, juce::Rectangle<int> areaA, const juce::Image& b, juce::Rectangle<int> areaB)
-{
-    jassert (areaA.getWidth() == areaB.getWidth() && areaA.getHeight() == areaB.getHeight());
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    Difference result;
-    double sum = 0.0;
-    juce::int64 above = 0;
-
-    for (int y = 0; y < areaA.getHeight(); ++y)
-    {
-        for (int x = 0; x < areaA.getWidth(); ++x)
-        {
-            const auto pa = stored (da, areaA.getX() + x, areaA.getY() + y);
-            const auto pb = stored (db, areaB.getX() + x, areaB.getY() + y);
-            const int diffs[] = {std::abs (pa.getAlpha() - pb.getAlpha()), std::abs (pa.getRed() - pb.getRed()),
-                                 std::abs (pa.getGreen() - pb.getGreen()), std::abs (pa.getBlue() - pb.getBlue())};
-            auto worst = 0;
-            for (const auto d : diffs)
-            {
-                sum += d;
-                worst = std::max (worst, d);
-            }
-            result.largest = std::max (result.largest, worst);
-            above += worst > 8 ? 1 : 0;
-        }
-    }
-
-    const auto pixels = (double)areaA.getWidth() * areaA.getHeight();
-    result.mean = sum / (4.0 * pixels);
-    result.shareAbove8 = (double)above / pixels;
-    return result;
-}
 
 juce::Image quarterTurnCounterClockwise (const juce::Image& image, juce::Rectangle<int> area)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ImageDifference.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace ferrovox::test
@@ -23,17 +25,6 @@ bool allAlphaAtMost (const juce::Image& image, juce::Rectangle<int> area, int ma
 
 /** Alpha of every pixel in the rectangle is 255. */
 bool allOpaque (const juce::Image& image, juce::Rectangle<int> area);
-
-/** How far two equally sized images differ, over the four channels of every pixel. */
-struct Difference
-{
-    int largest = 0;          // largest difference of one channel, 0..255
-    double mean = 0.0;        // mean difference per channel
-    double shareAbove8 = 0.0; // share of pixels with a channel more than 8 apart
-};
-
-/** Compares two areas of the same size, pixel for pixel (colours premultiplied as stored). */
-Difference compare (const juce::Image& a, juce::Rectangle<int> areaA, const juce::Image& b, juce::Rectangle<int> areaB);
 
 /** The area turned a quarter turn counter-clockwise about its centre, as a new ARGB image. */
 juce::Image quarterTurnCounterClockwise (const juce::Image& image, juce::Rectangle<int> area);

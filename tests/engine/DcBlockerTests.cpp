@@ -9,24 +9,6 @@
 using namespace ferrovox;
 using namespace ferrovox::test;
 
-namespace
-{
-std::vector<float> sine (double rate, double frequency, int numSamples)
-{
-    std::vector<float> x ((size_t) numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        x[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
-    return x;
-}
-
-double rmsOf (const std::vector<float>& x, int start)
-{
-    double sum = 0.0;
-    for (size_t i = (size_t) start; i < x.size(); ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) (x.size() - (size_t) start));
-}
-} // namespace
 
 TEST (DcBlocker, PoleIsTheFiveHertzCornerOfTheRate)
 {
@@ -56,7 +38,7 @@ TEST (DcBlocker, RemovesAConstantAndPassesTheAudioBand)
         for (const double frequency : { 20.0, 1000.0 })
         {
             blocker.reset();
-            auto x = sine (rate, frequency, (int) rate * 2);
+            auto x = sineWave ((int) rate * 2, rate, frequency);
             const double in = rmsOf (x, (int) rate);
             blocker.process (x.data(), nullptr, (int) x.size());
             const double gainDb = 20.0 * std::log10 (rmsOf (x, (int) rate) / in);
@@ -68,7 +50,7 @@ TEST (DcBlocker, RemovesAConstantAndPassesTheAudioBand)
 
 TEST (DcBlocker, StateCarriesAcrossBlocks)
 {
-    const auto left = sine (48000.0, 31.0, 4096);
+    const auto left = sineWave (4096, 48000.0, 31.0);
     std::vector<float> right (4096, -0.25f);
 
     DcBlocker whole;
@@ -141,12 +123,12 @@ TEST (DcBlocker, MusicStopsCleanlyAndResumesAtItsLevel)
             const int quietStart = second + half, quietLength = 3 * second - quietStart;
             EXPECT_LT (std::abs (meanOf (out, ch, quietStart, quietLength)), 1.0e-4)
                 << "drive " << settings.drive << " channel " << ch;
-            EXPECT_LT (juce::Decibels::gainToDecibels (rms (out, ch, quietStart, quietLength), -200.0f), -80.0f)
+            EXPECT_LT (juce::Decibels::gainToDecibels (rmsOf (out, ch, quietStart, quietLength), -200.0), -80.0f)
                 << "drive " << settings.drive << " channel " << ch;
 
             // The second phrase's first half second against the first phrase's settled last one.
-            const float first = rms (out, ch, half, half);
-            const float again = rms (out, ch, 3 * second, half);
+            const double first = rmsOf (out, ch, half, half);
+            const double again = rmsOf (out, ch, 3 * second, half);
             EXPECT_NEAR (juce::Decibels::gainToDecibels (again / first), 0.0f, 0.5f)
                 << "drive " << settings.drive << " channel " << ch;
         }

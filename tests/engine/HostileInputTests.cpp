@@ -116,10 +116,10 @@ TEST (HostileInput, ToneSilenceNanToneComesBackAsTheTone)
     EXPECT_EQ (firstBadSample (out), "");
     for (int ch = 0; ch < 2; ++ch)
     {
-        const float before = rms (out, ch, part / 2, part / 2);
-        const float after = rms (out, ch, 3 * part + part / 2, part / 2);
-        EXPECT_GT (before, 0.05f) << ch;
-        EXPECT_NEAR (after, before, 0.05f * before) << ch;
+        const double before = rmsOf (out, ch, part / 2, part / 2);
+        const double after = rmsOf (out, ch, 3 * part + part / 2, part / 2);
+        EXPECT_GT (before, 0.05) << ch;
+        EXPECT_NEAR (after, before, 0.05 * before) << ch;
         EXPECT_LT (out.getMagnitude (ch, 2 * part + 4800, part - 4800), 1.0e-3f) << "the NaN burst is silence, channel " << ch;
     }
 }

@@ -1,9 +1,9 @@
 #include "ProcessorFixture.h"
+#include "support/StateBlocks.h"
 
 #include "engine/SavedStateGuard.h"
 
 #include <map>
-#include <optional>
 
 using namespace ferrovox;
 using namespace ferrovox::test;
@@ -23,17 +23,6 @@ juce::MemoryBlock saveState (FerrovoxAudioProcessor& processor)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
-}
-
-/** A state block around arbitrary XML text, in the layout the host stores. */
-juce::MemoryBlock blockWithText (const juce::String& xmlText, std::optional<int> declaredLength = {})
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (declaredLength.value_or ((int) xmlText.getNumBytesAsUTF8()));
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 const char* kAllNonDefault = R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters>)"
@@ -119,23 +108,23 @@ TEST (SavedState, RestoreRules)
 
     auto lowerCase = goodText.replace ("Parameters>", "parameters>");
     auto otherRoot = goodText.replace ("Parameters>", "Settings>");
-    auto wrongMagic = blockWithText (goodText);
+    auto wrongMagic = stateBlockWithText (goodText);
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
 
     // A declared length beyond the data: only the bytes actually supplied are parsed.
-    auto longDeclared = blockWithText (goodText, textLength + 5000);
+    auto longDeclared = stateBlockWithText (goodText, textLength + 5000);
     longDeclared.setSize (longDeclared.getSize() - 1); // drop the trailing zero as well
 
     const Case cases[] = {
-        { "well-formed", blockWithText (goodText), true },
+        { "well-formed", stateBlockWithText (goodText), true },
         { "declared length larger than the data", longDeclared, true },
-        { "lower-case root tag", blockWithText (lowerCase), true },
-        { "other root tag", blockWithText (otherRoot), false },
+        { "lower-case root tag", stateBlockWithText (lowerCase), true },
+        { "other root tag", stateBlockWithText (otherRoot), false },
         { "wrong magic", wrongMagic, false },
-        { "exactly 8 bytes", juce::MemoryBlock (blockWithText (goodText).getData(), 8), false },
-        { "zero length", blockWithText (goodText, 0), false },
-        { "negative length", blockWithText (goodText, -5), false },
-        { "unparsable text", blockWithText ("<Parameters><PARAM id="), false },
+        { "exactly 8 bytes", juce::MemoryBlock (stateBlockWithText (goodText).getData(), 8), false },
+        { "zero length", stateBlockWithText (goodText, 0), false },
+        { "negative length", stateBlockWithText (goodText, -5), false },
+        { "unparsable text", stateBlockWithText ("<Parameters><PARAM id="), false },
     };
 
     for (const auto& c : cases)
@@ -158,7 +147,7 @@ TEST (SavedState, TruncatedLengthParsesOnlyTheDeclaredBytes)
     const auto goodText = juce::String (kAllNonDefault);
     FerrovoxAudioProcessor processor;
     const auto before = plainValues (processor);
-    const auto block = blockWithText (goodText, 30);
+    const auto block = stateBlockWithText (goodText, 30);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (plainValues (processor), before);
 }
@@ -213,7 +202,7 @@ TEST (SavedState, ValuesThatAreNotFiniteNumbersLeaveTheirParameterAtTheDefault)
             setPlain (processor, id, processor.apvts.getParameter (id)->getNormalisableRange().end);
             const auto text = juce::String (kAllNonDefault)
                                   .replace (juce::String ("<PARAM id=\"") + id + "\" value=\"", juce::String ("<PARAM id=\"") + id + "\" value=\"" + bad + "\" old=\"");
-            const auto block = blockWithText (text);
+            const auto block = stateBlockWithText (text);
             processor.setStateInformation (block.getData(), (int) block.getSize());
 
             EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), expected.at (id)) << id << "=\"" << bad << "\"";
@@ -241,7 +230,7 @@ TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
     for (const auto& [text, applied] : cases)
     {
         FerrovoxAudioProcessor processor;
-        const auto block = blockWithText (text);
+        const auto block = stateBlockWithText (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_NEAR (processor.apvts.getRawParameterValue ("drive")->load(), applied ? 0.8f : 0.25f, 1.0e-6f)
             << text.substring (0, 120) << " (" << text.length() << " characters)";
@@ -262,7 +251,7 @@ TEST (SavedState, ParametersMissingFromARestoredStateKeepTheirLaterChanges)
     for (const auto& text : { withoutChild, withoutValue })
     {
         FerrovoxAudioProcessor processor;
-        const auto block = blockWithText (text);
+        const auto block = stateBlockWithText (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), 0.25f) << text;
 

@@ -1,4 +1,5 @@
 #include "engine/ToneStage.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +7,16 @@
 #include <vector>
 
 using namespace ferrovox;
+using ferrovox::test::sineWave;
 
 namespace
 {
 constexpr double kRate = 44100.0;
 
-std::vector<float> sine (double frequency, int numSamples, float amplitude = 0.5f)
-{
-    std::vector<float> v ((size_t) numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        v[(size_t) i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / kRate);
-    return v;
-}
-
 /** Steady-state gain in dB of one channel of the stage for a sine. */
 float gainDb (ToneStage& stage, double frequency, bool tapeEngaged)
 {
-    auto signal = sine (frequency, 44100);
+    auto signal = sineWave (44100, kRate, frequency, 0.5f);
     const auto input = signal;
     stage.process (signal.data(), nullptr, (int) signal.size(), tapeEngaged, 1.0f);
     double in = 0.0, out = 0.0;
@@ -45,7 +39,7 @@ ToneStage prepared (int tapeType, float warmth, int speed)
 
 std::vector<float> run (ToneStage& stage, int channel, bool engaged, float gain = 1.0f)
 {
-    auto signal = sine (120.0, 2048);
+    auto signal = sineWave (2048, kRate, 120.0, 0.5f);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] += 0.3f * (float) std::sin (0.9 * (double) i);
     if (channel == 0)
@@ -66,7 +60,7 @@ TEST (ToneStage, WarmthHalfIsFlatAtAnySpeed)
     for (int speed : { 0, 1, 2 })
     {
         auto stage = prepared (1, 0.5f, speed); // "499": no head bump, no lowpass
-        auto signal = sine (200.0, 4096);
+        auto signal = sineWave (4096, kRate, 200.0, 0.5f);
         const auto input = signal;
         stage.process (signal.data(), nullptr, (int) signal.size(), true, 1.0f);
         for (size_t i = 0; i < signal.size(); ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ImageDifference.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -37,22 +39,6 @@ inline testing::AssertionResult coloursNear (juce::Colour actual, juce::Colour e
 
     return testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << ", expected "
                                        << expected.toDisplayString (true) << " (tolerance " << tolerance << ")";
-}
-
-/** Number of pixels whose ARGB values differ. */
-inline int countDifferentPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return -1;
-
-    int different = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                ++different;
-
-    return different;
 }
 
 /** True when no pixel of the image has any opacity. */

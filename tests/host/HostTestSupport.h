@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/StateBlocks.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -7,6 +9,8 @@
 
 namespace ferrovox::hosttest
 {
+
+using ferrovox::test::makeStateBlock;
 
 /** One parameter as every host must see it: identifier, name, plain range and default, and
     the value names of its whole-number steps (empty for continuous parameters).
@@ -39,9 +43,6 @@ inline const std::vector<ExpectedParameter>& expectedParameters()
 inline juce::File lv2Bundle() { return juce::File (FERROVOX_LV2_BUNDLE); }
 inline juce::String lv2Uri() { return FERROVOX_LV2_URI; }
 inline juce::String parameterUri (const juce::String& id) { return lv2Uri() + ":" + id; }
-
-/** A state block as a host stores it, holding the given plain values. */
-juce::MemoryBlock makeStateBlock (const std::map<juce::String, float>& values);
 
 /** A folder of the test's own under the temporary folder, removed with the object. */
 struct ScratchFolder

@@ -1,7 +1,8 @@
 // The renderer facing damaged inputs and failing disks: it renders what a file really holds,
 // says so, never reports a failed write as success and never replaces OUT with a damaged file.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/AudioFiles.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -43,28 +44,12 @@ juce::AudioBuffer<float> noise (int numChannels, int numSamples)
     return buffer;
 }
 
-void writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& buffer, int bits)
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, int bits)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-        new juce::FileOutputStream (file), 44100.0, (unsigned) buffer.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+    ASSERT_TRUE (ferrovox::test::writeAudioFile (file, buffer, 44100.0, bits)) << file.getFullPathName();
 }
 
-juce::AudioBuffer<float> readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    juce::AudioBuffer<float> buffer;
-    if (reader != nullptr)
-    {
-        buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    }
-    return buffer;
-}
+using ferrovox::test::readAudioFile;
 
 /** Byte offset of a chunk's identifier in a file's bytes. */
 size_t findChunk (const juce::MemoryBlock& bytes, const char* id)
@@ -100,15 +85,7 @@ juce::MemoryBlock handMadeWav (int channels, int bits, int dataBytes)
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock stateBlock (const juce::String& xml)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
+using ferrovox::test::stateBlockWithText;
 
 class RendererFaults : public testing::Test
 {
@@ -143,15 +120,14 @@ TEST_F (RendererFaults, EveryInputProblemGetsAMessageThatTellsTheTruth)
     const auto twelve = handMadeWav (1, 12, 4000);
     twelveBit.replaceWithData (twelve.getData(), twelve.getSize());
     const auto good = folder.getChildFile ("good.wav");
-    juce::WavAudioFormat wav;
-    writeAudio (wav, good, noise (2, 2000), 16);
+    writeAudio (good, noise (2, 2000), 16);
 
     juce::String deep = "<Parameters>";
     deep << juce::String::repeatedString ("<a>", 100000) << juce::String::repeatedString ("</a>", 100000) << "</Parameters>";
     const auto deepState = folder.getChildFile ("deep.state");
-    deepState.replaceWithData (stateBlock (deep).getData(), stateBlock (deep).getSize());
+    deepState.replaceWithData (stateBlockWithText (deep).getData(), stateBlockWithText (deep).getSize());
     const auto hugeState = folder.getChildFile ("huge.state");
-    const auto huge = stateBlock ("<Parameters pad=\"" + juce::String::repeatedString ("x", 2 << 20) + "\"/>");
+    const auto huge = stateBlockWithText ("<Parameters pad=\"" + juce::String::repeatedString ("x", 2 << 20) + "\"/>");
     hugeState.replaceWithData (huge.getData(), huge.getSize());
 
     struct Case
@@ -182,11 +158,10 @@ TEST_F (RendererFaults, EveryInputProblemGetsAMessageThatTellsTheTruth)
 TEST_F (RendererFaults, StateValuesThatAreNotNumbersKeepTheDefaultWithAWarning)
 {
     const auto in = folder.getChildFile ("in.wav");
-    juce::WavAudioFormat wav;
-    writeAudio (wav, in, noise (2, 3000), 16);
+    writeAudio (in, noise (2, 3000), 16);
 
     const auto stateFile = folder.getChildFile ("odd.state");
-    const auto state = stateBlock (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters><PARAM id="drive" value="abc"/>)"
+    const auto state = stateBlockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters><PARAM id="drive" value="abc"/>)"
                                    R"(<PARAM id="output" value=""/><PARAM id="hiss" value="0.0"/></Parameters>)");
     stateFile.replaceWithData (state.getData(), state.getSize());
     const auto withDefaults = folder.getChildFile ("defaults.wav");
@@ -199,7 +174,7 @@ TEST_F (RendererFaults, StateValuesThatAreNotNumbersKeepTheDefaultWithAWarning)
 
     // The same as no state at all, hiss aside.
     ASSERT_EQ (render ({ "--set", "hiss=0", in.getFullPathName(), withDefaults.getFullPathName() }).exitCode, 0);
-    const auto a = readAudio (output), b = readAudio (withDefaults);
+    const auto a = readAudioFile (output), b = readAudioFile (withDefaults);
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
@@ -212,15 +187,14 @@ TEST_F (RendererFaults, NonFiniteInputIsRenderedAsSilenceAndCounted)
     programme.setSample (1, 2000, std::numeric_limits<float>::infinity());
     programme.setSample (1, 2001, -std::numeric_limits<float>::infinity());
     const auto in = folder.getChildFile ("nan.wav");
-    juce::WavAudioFormat wav;
-    writeAudio (wav, in, programme, 32);
+    writeAudio (in, programme, 32);
 
     const auto result = render ({ in.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("3 non-finite samples rendered as silence")) << result.output;
     EXPECT_FALSE (result.output.contains ("-200")) << result.output;
 
-    const auto out = readAudio (output);
+    const auto out = readAudioFile (output);
     ASSERT_EQ (out.getNumSamples(), 48000);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -231,14 +205,10 @@ TEST_F (RendererFaults, FilesShorterThanTheirHeaderDeclaresRenderWhatTheyHold)
 {
     constexpr int frames = 20000;
     const auto programme = noise (2, frames);
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
-    juce::FlacAudioFormat flac;
 
     struct Case
     {
         const char* what;
-        juce::AudioFormat* format;
         const char* extension;
         std::function<void (juce::MemoryBlock&)> damage;
         int expectedFrames; // -1: whatever whole FLAC frames survive
@@ -253,15 +223,15 @@ TEST_F (RendererFaults, FilesShorterThanTheirHeaderDeclaresRenderWhatTheyHold)
     };
 
     const Case cases[] = {
-        { "WAV cut mid-frame", &wav, ".wav", cutToFrames ("data", 0, 12345.5), 12345, "ends after 12345 of its 20000 declared frames" },
-        { "WAV declaring 4 GB", &wav, ".wav",
+        { "WAV cut mid-frame", ".wav", cutToFrames ("data", 0, 12345.5), 12345, "ends after 12345 of its 20000 declared frames" },
+        { "WAV declaring 4 GB", ".wav",
           [] (juce::MemoryBlock& bytes) { putBytes (bytes, findChunk (bytes, "data") + 4, { 0xf0, 0xff, 0xff, 0xf0 }); },
           frames, "ends after 20000 of its" },
-        { "AIFF cut", &aiff, ".aif", cutToFrames ("SSND", 8, 7000), 7000, "ends after 7000 of its 20000 declared frames" },
-        { "AIFF declaring 0xFFFFFFFF frames", &aiff, ".aif",
+        { "AIFF cut", ".aif", cutToFrames ("SSND", 8, 7000), 7000, "ends after 7000 of its 20000 declared frames" },
+        { "AIFF declaring 0xFFFFFFFF frames", ".aif",
           [] (juce::MemoryBlock& bytes) { putBytes (bytes, findChunk (bytes, "COMM") + 10, { 0xff, 0xff, 0xff, 0xff }); },
           frames, "declares an impossible length; rendered the 20000 frames it holds" },
-        { "FLAC cut in half", &flac, ".flac", [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() / 2); }, -1,
+        { "FLAC cut in half", ".flac", [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() / 2); }, -1,
           "of its 20000 declared frames" },
     };
 
@@ -269,7 +239,7 @@ TEST_F (RendererFaults, FilesShorterThanTheirHeaderDeclaresRenderWhatTheyHold)
     {
         const auto intact = folder.getChildFile (juce::String ("intact") + c.extension);
         const auto damaged = folder.getChildFile (juce::String ("damaged") + c.extension);
-        writeAudio (*c.format, intact, programme, 16);
+        writeAudio (intact, programme, 16);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (intact.loadFileAsData (bytes));
         c.damage (bytes);
@@ -283,8 +253,8 @@ TEST_F (RendererFaults, FilesShorterThanTheirHeaderDeclaresRenderWhatTheyHold)
         EXPECT_TRUE (result.output.contains (c.expectedWarning)) << c.what << "\n" << result.output;
         EXPECT_LT (output.getSize(), 200000) << c.what;
 
-        const auto out = readAudio (output);
-        const auto expected = readAudio (reference);
+        const auto out = readAudioFile (output);
+        const auto expected = readAudioFile (reference);
         if (c.expectedFrames >= 0)
             EXPECT_EQ (out.getNumSamples(), c.expectedFrames) << c.what;
         else
@@ -302,8 +272,7 @@ TEST_F (RendererFaults, AFailingWriteLeavesTheOldOutputAndSaysWhy)
 {
     // The file size limit makes a write fail part-way, like a full disk would.
     const auto in = folder.getChildFile ("in.wav");
-    juce::WavAudioFormat wav;
-    writeAudio (wav, in, noise (2, 44100 * 2), 16);
+    writeAudio (in, noise (2, 44100 * 2), 16);
     output.replaceWithText ("an earlier render");
 
     const auto command = "trap '' XFSZ; ulimit -f 100; exec '" + juce::String (FERROVOX_RENDER_PATH) + "' '"
@@ -321,8 +290,7 @@ TEST_F (RendererFaults, AFullDiskLeavesTheOldOutputAndSaysWhy)
 {
     // A tmpfs of 256 KiB in a mount namespace of its own; needs the right to mount one.
     const auto in = folder.getChildFile ("in.wav");
-    juce::WavAudioFormat wav;
-    writeAudio (wav, in, noise (2, 44100 * 2), 16);
+    writeAudio (in, noise (2, 44100 * 2), 16);
     const auto disk = folder.getChildFile ("disk");
     ASSERT_TRUE (disk.createDirectory());
 

@@ -1,5 +1,7 @@
 #include "ReferenceChain.h"
 
+#include "support/Signals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,12 +63,10 @@ float model (float x, float& m, float& hPrev, float b, float n, float k, float w
     return y * (1.0f - blend) + (m / k) * blend;
 }
 
-float rmsOf (const float* x, int n)
+/** Block RMS as the feed publishes it: summed in double, rounded to float at the end. */
+float blockRms (const float* x, int n)
 {
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i)
-        sum += (double) x[i] * (double) x[i];
-    return n > 0 ? (float) std::sqrt (sum / n) : 0.0f;
+    return (float) ferrovox::test::rmsOf (x, n);
 }
 } // namespace
 
@@ -186,7 +186,7 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& v)
     buffer.applyGain (juce::Decibels::decibelsToGain (v.inputDb));
     float* left = buffer.getWritePointer (0);
     float* right = nch > 1 ? buffer.getWritePointer (1) : nullptr;
-    const float inputRms = (rmsOf (left, numSamples) + rmsOf (right != nullptr ? right : left, numSamples)) * 0.5f;
+    const float inputRms = (blockRms (left, numSamples) + blockRms (right != nullptr ? right : left, numSamples)) * 0.5f;
 
     float target = 1.0f;
     if (v.autoGain && outputAverage > 0.000001f)
@@ -312,7 +312,7 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& v)
 
     limiter.process (left, right, numSamples);
 
-    const float outputRms = (rmsOf (left, numSamples) + rmsOf (right != nullptr ? right : left, numSamples)) * 0.5f;
+    const float outputRms = (blockRms (left, numSamples) + blockRms (right != nullptr ? right : left, numSamples)) * 0.5f;
     const auto c = (float) std::exp (-numSamples / (0.5 * rate));
     inputAverage = c * inputAverage + (1.0f - c) * inputRms;
     outputAverage = c * outputAverage + (1.0f - c) * outputRms;
