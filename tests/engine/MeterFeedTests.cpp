@@ -91,25 +91,42 @@ TEST (MeterFeed, LongBlockLeavesBothScopeRingsAligned)
 
 TEST (MeterFeed, OutputRingsFollowTheInputPositions)
 {
-    // Blocks of 100: the output of each block lands where its input went, and the XY ring
-    // advances on its own.
+    // Blocks of 100 with left i and right 0.5 - i: the output of each block lands where its
+    // input went, and each XY ring advances on its own holding its own channel.
     MeterFeed feed;
     std::vector<float> left (100), right (100);
-    for (int block = 0; block < 12; ++block)
+    const auto writeBlocks = [&] (int from, int to)
     {
-        for (int i = 0; i < 100; ++i)
+        for (int block = from; block < to; ++block)
         {
-            left[(size_t) i] = (float) (block * 100 + i);
-            right[(size_t) i] = 0.5f;
+            for (int i = 0; i < 100; ++i)
+            {
+                left[(size_t) i] = (float) (block * 100 + i);
+                right[(size_t) i] = 0.5f - left[(size_t) i];
+            }
+            feed.writeInput (left.data(), right.data(), 100);
+            feed.writeOutput (left.data(), right.data(), 100);
         }
-        feed.writeInput (left.data(), right.data(), 100);
-        feed.writeOutput (left.data(), right.data(), 100);
-    }
+    };
+
+    writeBlocks (0, 12);
     EXPECT_EQ (feed.scopeWritePos.load(), 1200 % 1024);
     EXPECT_EQ (feed.xyWritePos.load(), 1200);
     const int newest = (feed.scopeWritePos.load() + 1023) % 1024;
-    EXPECT_EQ (feed.scopeInput[(size_t) newest].load(), (1199.0f + 0.5f) * 0.5f);
+    EXPECT_EQ (feed.scopeInput[(size_t) newest].load(), 0.25f);
     EXPECT_EQ (feed.scopeOutput[(size_t) newest].load(), feed.scopeInput[(size_t) newest].load());
+    for (int j = 0; j < 1200; ++j)
+    {
+        ASSERT_EQ (feed.xyBufferL[(size_t) j].load(), (float) j) << j;
+        ASSERT_EQ (feed.xyBufferR[(size_t) j].load(), 0.5f - (float) j) << j;
+    }
+
+    // 2100 samples: the ring wraps, 2048 .. 2099 now sit at 0 .. 51.
+    writeBlocks (12, 21);
+    EXPECT_EQ (feed.xyWritePos.load(), 2100 - 2048);
+    EXPECT_EQ (feed.xyBufferL[51].load(), 2099.0f);
+    EXPECT_EQ (feed.xyBufferR[51].load(), 0.5f - 2099.0f);
+    EXPECT_EQ (feed.xyBufferR[52].load(), 0.5f - 52.0f);
 }
 
 TEST (MeterFeed, MonoInstanceFeedsTheLeftIntoTheRightRing)

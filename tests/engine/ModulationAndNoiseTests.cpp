@@ -1,3 +1,5 @@
+#include "ProcessorFixture.h"
+
 #include "engine/TapeHiss.h"
 #include "engine/WowFlutter.h"
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 using namespace ferrovox;
+using ferrovox::test::rmsOf;
 
 TEST (WowFlutter, DepthsAndCentreDelay)
 {
@@ -35,19 +38,49 @@ TEST (WowFlutter, DepthsAndCentreDelay)
     }
 }
 
-TEST (WowFlutter, DelaysByTheCentreAndModulates)
+TEST (WowFlutter, DelayAtAKnownMomentFollowsThePhasesAndDepths)
 {
-    // A click comes out near the centre delay, spread over two neighbouring samples.
-    WowFlutter stage;
-    stage.prepare (44100.0);
-    std::vector<float> signal (4096, 0.0f);
-    signal[1000] = 1.0f;
-    stage.process (signal.data(), nullptr, (int) signal.size(), 1.0f, 1.0f);
+    // A ramp x[i] = i / 1024 comes out as (i - delay) / 1024 wherever the delay is shorter than
+    // the ramp so far, since linear interpolation is exact on a straight line. Output sample n
+    // sees the phases after n + 1 advances: wow (n + 1) 0.7 / sr, flutter (n + 1) 9 / sr, the
+    // right channel 0.15 and 0.23 cycles further. With f = flutter x speed factor the delay is
+    // 1 + (0.00008 + 0.0004) sr f + 0.0004 sr f sin (2 pi wow) + 0.00008 sr f sin (2 pi flutter).
+    struct Case
+    {
+        double rate;
+        float flutter, speedFactor;
+        int n;
+        double left, right;
+    };
+    const Case cases[] = {
+        // 7.5 ips, 0.05 s: f = 1.4; depths 24.696 and 4.9392, centre 30.6352.
+        // Left phases 0.035 and 0.45: 30.6352 + 24.696 x 0.216440 + 4.9392 x 0.309017.
+        // Right phases 0.185 and 0.68: 30.6352 + 24.696 x 0.917755 - 4.9392 x 0.904827.
+        { 44100.0, 1.0f, 1.4f, 2204, 37.548762, 48.830946 },
+        // 30 ips, 0.1 s: f = 0.25; depths 4.8 and 0.96, centre 6.76.
+        // Left phases 0.07 and 0.9: 6.76 + 4.8 x 0.425779 - 0.96 x 0.587785.
+        // Right phases 0.22 and 0.13: 6.76 + 4.8 x 0.982287 + 0.96 x 0.728969.
+        { 48000.0, 0.5f, 0.5f, 4799, 8.239467, 12.174789 },
+    };
 
-    const auto depths = WowFlutter::depthsFor (1.0f, 1.0f, 44100.0);
-    const auto peak = std::max_element (signal.begin(), signal.end()) - signal.begin();
-    EXPECT_NEAR ((double) peak - 1000.0, depths.centre, depths.wow + depths.flutter + 1.0);
-    EXPECT_NEAR (std::accumulate (signal.begin(), signal.end(), 0.0f), 1.0f, 0.01f);
+    for (const auto& c : cases)
+    {
+        WowFlutter stage;
+        stage.prepare (c.rate);
+        std::vector<float> left ((size_t) c.n + 1), right ((size_t) c.n + 1);
+        for (int i = 0; i <= c.n; ++i)
+            left[(size_t) i] = right[(size_t) i] = (float) i / 1024.0f;
+
+        // In blocks of 100, as a host would hand them over.
+        for (int start = 0; start <= c.n; start += 100)
+        {
+            const int length = std::min (100, c.n + 1 - start);
+            stage.process (left.data() + start, right.data() + start, length, c.flutter, c.speedFactor);
+        }
+
+        EXPECT_NEAR ((double) c.n - 1024.0 * left[(size_t) c.n], c.left, 0.01) << c.rate;
+        EXPECT_NEAR ((double) c.n - 1024.0 * right[(size_t) c.n], c.right, 0.01) << c.rate;
+    }
 }
 
 TEST (WowFlutter, MonoAdvancesTheRightPhasesButLeavesTheRightLineAlone)
@@ -92,13 +125,57 @@ std::vector<float> hissFrom (TapeHiss& hiss, int numSamples, float amount, float
     return left;
 }
 
-double rmsOf (const std::vector<float>& v)
+/** Tape noise at level 1 written out plainly in double: white noise 2r - 1 from a generator
+    with the given seed, the seven-pole pink filter, and the bilinear transform of the highpass
+    s^2 / (s^2 + s / Q + 1) at 400 Hz with Q 0.7. */
+class ReferenceHiss
 {
-    double sum = 0.0;
-    for (float x : v)
-        sum += (double) x * x;
-    return std::sqrt (sum / (double) v.size());
-}
+public:
+    ReferenceHiss (juce::int64 seed, double rate) : random (seed)
+    {
+        const double k = std::tan (juce::MathConstants<double>::pi * 400.0 / rate), q = 0.7;
+        const double norm = 1.0 / (1.0 + k / q + k * k);
+        b0 = norm;
+        b1 = -2.0 * norm;
+        b2 = norm;
+        a1 = 2.0 * (k * k - 1.0) * norm;
+        a2 = (1.0 - k / q + k * k) * norm;
+    }
+
+    double next()
+    {
+        const double white = 2.0 * random.nextFloat() - 1.0;
+        p[0] = 0.99886 * p[0] + 0.0555179 * white;
+        p[1] = 0.99332 * p[1] + 0.0750759 * white;
+        p[2] = 0.96900 * p[2] + 0.1538520 * white;
+        p[3] = 0.86650 * p[3] + 0.3104856 * white;
+        p[4] = 0.55000 * p[4] + 0.5329522 * white;
+        p[5] = -0.7616 * p[5] - 0.0168980 * white;
+        const double pink = (p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + 0.5362 * white) * 0.11;
+        p[6] = 0.115926 * white;
+
+        const double y = b0 * pink + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = pink;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    std::vector<float> take (int numSamples)
+    {
+        std::vector<float> samples ((size_t) numSamples);
+        for (auto& s : samples)
+            s = (float) next();
+        return samples;
+    }
+
+private:
+    juce::Random random;
+    double p[7] {};
+    double b0, b1, b2, a1, a2;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+};
 } // namespace
 
 TEST (TapeHiss, LevelLaw)
@@ -107,19 +184,70 @@ TEST (TapeHiss, LevelLaw)
     EXPECT_FLOAT_EQ (TapeHiss::levelFor (1.0f, 1.5f), 0.0015f * 1.5f);
     EXPECT_FLOAT_EQ (TapeHiss::levelFor (1.0f, 0.4f), 0.0015f * 0.4f);
     EXPECT_FLOAT_EQ (TapeHiss::levelFor (0.01f, 1.0f), 0.01f * 0.01f * 0.0015f);
+}
 
-    // The same noise at two speeds differs by exactly the level ratio.
-    TapeHiss slow, fast;
-    for (auto* h : { &slow, &fast })
+TEST (TapeHiss, SeededNoiseMatchesAPlainPinkAndHighpassReference)
+{
+    // Each channel against the reference with its own seed, at two rates and levels.
+    struct Case
     {
-        h->prepare (44100.0);
-        h->seed (11, 12);
+        double rate;
+        float hiss, speedFactor;
+    };
+    for (const auto& c : { Case { 44100.0, 1.0f, 1.0f }, Case { 96000.0, 0.5f, 1.5f } })
+    {
+        TapeHiss hiss;
+        hiss.prepare (c.rate);
+        hiss.seed (31, 32);
+        std::vector<float> right;
+        const auto left = hissFrom (hiss, 44100, c.hiss, c.speedFactor, &right);
+
+        const double level = (double) c.hiss * c.hiss * 0.0015 * c.speedFactor;
+        for (const auto& [seed, samples] : { std::pair<int, const std::vector<float>*> { 31, &left }, { 32, &right } })
+        {
+            const auto expected = ReferenceHiss (seed, c.rate).take (44100);
+            double error = 0.0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                error += std::pow ((double) (*samples)[i] - level * expected[i], 2.0);
+            EXPECT_LT (std::sqrt (error / (double) expected.size()), 3.0e-4 * level * rmsOf (expected))
+                << c.rate << " Hz, seed " << seed;
+        }
     }
-    const auto a = hissFrom (slow, 44100, 1.0f, 1.5f, nullptr);
-    const auto b = hissFrom (fast, 44100, 1.0f, 0.4f, nullptr);
-    EXPECT_NEAR (rmsOf (a) / rmsOf (b), 1.5 / 0.4, 1.0e-4);
-    EXPECT_GT (rmsOf (a), 0.0002);
-    EXPECT_LT (rmsOf (a), 0.0025);
+}
+
+TEST (TapeHiss, LevelInTheProcessorFollowsTheSpeedAndNotTheGains)
+{
+    // Silence in, everything else neutral: the output is the hiss alone, at hiss^2 x 0.0015 x
+    // 1.5, 1 or 0.4 times the level-1 reference, whatever the input, output and auto gains.
+    constexpr double rate = 48000.0;
+    const double unitRms = rmsOf (ReferenceHiss (1, rate).take (2 * (int) rate));
+
+    struct Case
+    {
+        float tapespeed, hiss, inputDb, outputDb, autogain;
+        double level;
+    };
+    const Case cases[] = {
+        { 0, 1.0f, 0, 0, 0, 0.0015 * 1.5 },    // 7.5 ips
+        { 1, 1.0f, 0, -24, 0, 0.0015 },        // 15 ips, output at its lowest
+        { 2, 1.0f, 12, 6, 1, 0.0015 * 0.4 },   // 30 ips, input and output at their highest, auto gain on
+        { 1, 0.5f, -12, 6, 1, 0.25 * 0.0015 }, // a quarter of the level at half the hiss
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = ferrovox::test::makePrepared (rate, 512);
+        ferrovox::test::setNeutral (*processor);
+        ferrovox::test::PlainSettings { c.inputDb, 0, 0, c.outputDb, 0.5f, 0, 0, c.hiss, c.autogain, c.tapespeed }
+            .applyTo (*processor);
+        juce::AudioBuffer<float> silence (2, 2 * (int) rate);
+        silence.clear();
+        const auto out = ferrovox::test::render (*processor, silence, 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (rmsOf (out, ch, 4800, out.getNumSamples() - 4800) / (c.level * unitRms), 1.0, 0.03)
+                << "speed " << c.tapespeed << ", output " << c.outputDb << " dB, channel " << ch;
+    }
 }
 
 TEST (TapeHiss, ChannelsAreUncorrelatedAndHighpassed)
