@@ -92,15 +92,7 @@ bool showsColourNear (const juce::Image& image, juce::Point<float> at, juce::Col
 /** Number of differing pixels inside a design-unit rectangle of two paintings. */
 int differencesIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> area)
 {
-    const auto pixels = (area * kScale).getSmallestIntegerContainer();
-    int different = 0;
-
-    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
-        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++different;
-
-    return different;
+    return countDifferentPixels (a, b, (area * kScale).getSmallestIntegerContainer());
 }
 
 /** Middle of the correlation indicator's bright core along the track's middle row. */
@@ -398,5 +390,78 @@ TEST (CRTScopeViews, ModeOutsideTheFourDrawsAsCorrelation)
     {
         fixture.setMode (mode);
         EXPECT_EQ (countDifferentPixels (fixture.paint(), correlation), 0) << "mode " << mode;
+    }
+}
+
+TEST (CRTScopeViews, ScopeTracesShowTheNewest512SamplesOfEachRingInItsOwnHalf)
+{
+    // With the write position at 300, the newest 512 samples sit at 812 .. 1023 and 0 .. 299.
+    // Their first 256 are a and their last 256 b; the older half holds c, which must not show.
+    ScopeFixture fixture;
+    fixture.feed->scopeWritePos.store (300);
+
+    const auto fill = [] (MeterFeed::Ring<MeterFeed::scopeSize>& ring, float a, float b, float c)
+    {
+        for (int i = 0; i < 1024; ++i)
+            ring[(size_t)((812 + i) % 1024)].store (i < 256 ? a : (i < 512 ? b : c));
+    };
+    fill (fixture.feed->scopeInput, 0.5f, -0.25f, 0.9f);
+    fill (fixture.feed->scopeOutput, -0.5f, 0.25f, -0.9f);
+
+    // A sample s lies at 43 - 29.4 s (0.42 of the 70-unit screen height per unit); each trace
+    // spans 88 units, from x = 10 (input) and x = 102 (output), so the step between the two
+    // halves of the newest samples comes at x = 54 and x = 146.
+    struct Stretch
+    {
+        float fromX, toX, y;
+        const char* what;
+    };
+    const Stretch stretches[] = {
+        {10.0f, 52.0f, 43.0f - 14.7f, "input 0.5"},   {56.0f, 98.5f, 43.0f + 7.35f, "input -0.25"},
+        {102.0f, 144.0f, 43.0f + 14.7f, "output -0.5"}, {148.0f, 190.0f, 43.0f - 7.35f, "output 0.25"},
+    };
+
+    const auto points = litPoints (fixture.paint());
+    for (const auto& stretch : stretches)
+    {
+        int count = 0;
+        for (const auto& point : points)
+            if (point.x >= stretch.fromX && point.x <= stretch.toX)
+            {
+                EXPECT_NEAR (point.y, stretch.y, 1.0f) << stretch.what << " at x " << point.x;
+                ++count;
+            }
+        EXPECT_GT (count, 40) << stretch.what << ": no trace";
+    }
+}
+
+TEST (CRTScopeViews, ASingleSpectrumBinLightsOnlyItsOwnBand)
+{
+    // Band k shows bin 4k in the 164-unit track from x = 18: 2.5625 units per band, each bar
+    // 0.8 of that plus one unit wide. Bins between the multiples of four show nowhere.
+    ScopeFixture fixture (CRTScopeComponent::correlationMode);
+    fixture.feed->spectrumReady.store (true);
+    const auto empty = fixture.paint();
+    constexpr float bandWidth = 164.0f / 64.0f;
+
+    const std::pair<int, int> cases[] = {{40, 10}, {0, 0}, {252, 63}, {41, -1}, {2, -1}};
+    for (const auto& [bin, band] : cases)
+    {
+        fixture.feed->spectrum[(size_t)bin].store (0.5f);
+        const auto lit = fixture.paint();
+        fixture.feed->spectrum[(size_t)bin].store (0.0f);
+
+        // The band's column, with half a unit either side for the bars' soft edges.
+        const float left = 18.0f + (float)juce::jmax (band, 0) * bandWidth;
+        const auto column = differencesIn (lit, empty, {left - 0.5f, 0.0f, 0.8f * bandWidth + 2.0f, (float)kHeight});
+        const int inside = band >= 0 ? column : 0;
+        const int outside = countDifferentPixels (lit, empty) - inside;
+
+        EXPECT_EQ (outside, 0) << "bin " << bin;
+        // 0.5 is -6 dB: a bar of 74/80 of the 36-unit height, 3 units wide.
+        if (band >= 0)
+        {
+            EXPECT_GT (inside, 300) << "bin " << bin << " lit nothing in band " << band;
+        }
     }
 }

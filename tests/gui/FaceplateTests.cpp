@@ -2,8 +2,6 @@
 
 #include "editor/FaceplateRenderer.h"
 
-#include <cstring>
-
 using namespace ferrovox::test;
 
 namespace
@@ -23,20 +21,6 @@ juce::Colour atDesign (const juce::Image& faceplate, float x, float y)
     return faceplate.getPixelAt ((int)((x - 10.0f) * 2.0f), (int)((y - 10.0f) * 2.0f));
 }
 
-bool sameBytes (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
 } // namespace
 
 TEST (FaceplateRenderer, ImageIsTheDesignAreaAtTheRenderScaleRoundedToNearest)
@@ -67,7 +51,7 @@ TEST (FaceplateRenderer, EveryRebuildIsANewImageWithTheSamePixels)
     renderer.rebuildFaceplate();
 
     EXPECT_NE (first.getPixelData(), renderer.faceplate.getPixelData()) << "the old image was drawn over";
-    EXPECT_TRUE (sameBytes (first, renderer.faceplate)) << "a texture is not seeded";
+    EXPECT_EQ (countDifferentPixels (first, renderer.faceplate), 0) << "a texture is not seeded";
 }
 
 TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
@@ -81,6 +65,7 @@ TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
         float x, y;
         juce::uint32 colour;
         const char* what;
+        int tolerance = 3;
     };
 
     // Points where one layer's flat fill or gradient fixes the colour.
@@ -94,10 +79,26 @@ TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
         {1019.0f, 791.0f, 0xff26282d, "output meter window"},
         {697.0f, 595.6f, 0xffedeff4, "middle head at its brightest stop"},
         {515.0f, 560.75f, 0xff6a5136, "tape path, off its centre line"},
+        // Gradients worked out at the pixel's centre (colours brightened by k: 255 - (255 - c) / (1 + k),
+        // darkened: c / (1 + k)); spots in the brushed layers lie on rows or columns without texture
+        // or allow for its 0x05 line.
+        {12.0f, 700.0f, 0xff0d0d0d, "plate edge: the ground under black at 0x59"},
+        {700.0f, 60.0f, 0xff2a2c31, "header strip, 77 % down from graphite +0.12 to graphite -0.28", 5}, // ± a texture column
+        {760.0f, 630.0f, 0xff111216, "head housing, 79 % down its gradient, right of the head block"},
+        {690.0f, 620.0f, 0xff2b2c32, "head block, 72 % down from graphite +0.1 to graphite -0.3"},
+        {150.0f, 405.0f, 0xff9d9fa3, "left reel rim's lit arc over the rim's gradient"},
+        {700.0f, 979.0f, 0xff2b2c30, "control panel just under its shade band"},
+        {700.0f, 1251.0f, 0xff212327, "bottom strip between its recesses"},
+        {700.0f, 791.0f, 0xff1e1f23, "divider halfway across its gradient"},
+        {605.75f, 601.6f, 0xff6e5a2e, "left tape strand beside its bright core"},
+        {774.25f, 601.6f, 0xff6e5a2e, "right tape strand beside its bright core"},
     };
 
     for (const auto& spot : spots)
-        EXPECT_TRUE (coloursNear (atDesign (image, spot.x, spot.y), juce::Colour (spot.colour), 3)) << spot.what;
+        EXPECT_TRUE (coloursNear (atDesign (image, spot.x, spot.y), juce::Colour (spot.colour), spot.tolerance)) << spot.what;
+
+    // The roller's glint, a white dot at 0xe6 over the hub.
+    EXPECT_GT (atDesign (image, 575.0f, 589.6f).getBrightness(), 0.85f) << "guide roller";
 
     // The images' own layers are absent: the same spots with the artwork differ where the
     // plate, the rails and the deck picture lie.
@@ -105,7 +106,8 @@ TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
     withArt.renderScale = 2.0f;
     withArt.rebuildFaceplate();
 
-    for (const auto& [x, y] : {std::pair (40.0f, 400.0f), std::pair (1360.0f, 800.0f), std::pair (100.0f, 400.0f)})
+    for (const auto& [x, y] : {std::pair (40.0f, 400.0f), std::pair (1360.0f, 800.0f), std::pair (100.0f, 400.0f),
+                               std::pair (700.0f, 120.0f)})
         EXPECT_FALSE (coloursNear (atDesign (withArt.faceplate, x, y), atDesign (image, x, y), 3)) << x << ", " << y;
 }
 
@@ -131,4 +133,46 @@ TEST (FaceplateRenderer, RightRailIsTheLeftRailMirrored)
     // The rail is really there: it is light steel, unlike the dark plate beside it.
     EXPECT_GT (atDesign (image, 38.0f, 700.0f).getBrightness(), 0.4f);
     EXPECT_GT (atDesign (image, 1362.0f, 700.0f).getBrightness(), 0.4f);
+}
+
+TEST (FaceplateRenderer, RepeatedElementsAreExactCopiesOfTheFirst)
+{
+    // Without the artwork everything under these elements is flat or changes only from row to
+    // row, so each copy is the first one moved sideways, pixel for pixel (at scale 2 every step
+    // is a whole number of pixels). A missing or misplaced copy differs over its whole box.
+    auto renderer = bareRenderer (2.0f);
+    renderer.rebuildFaceplate();
+    const auto& image = renderer.faceplate;
+
+    struct Copies
+    {
+        juce::Rectangle<float> first; // design units
+        float step;
+        int count;
+        const char* what;
+    };
+
+    const Copies copies[] = {
+        {{174.0f, 1035.0f, 122.0f, 124.0f}, 155.0f, 7, "knob wells"},
+        {{123.0f, 165.0f, 480.0f, 375.0f}, 664.0f, 2, "reel rims with their shadows"},
+        {{568.0f, 583.0f, 14.0f, 14.0f}, 230.0f, 2, "guide rollers, inside their rims"},
+        {{650.0f, 592.0f, 24.0f, 18.0f}, 28.0f, 3, "tape heads"},
+        {{69.0f, 659.0f, 624.0f, 264.0f}, 638.0f, 2, "meter windows"},
+        {{162.0f, 1231.0f, 176.0f, 42.0f}, 900.0f, 2, "bottom strip recesses"},
+    };
+
+    for (const auto& item : copies)
+    {
+        const auto box = ((item.first - juce::Point<float> (10.0f, 10.0f)) * 2.0f).toNearestInt();
+        for (int k = 1; k < item.count; ++k)
+            EXPECT_EQ (countDifferentPixels (image, image, box, {juce::roundToInt (2.0f * item.step * (float)k), 0}, 1),
+                       0)
+                << item.what << ", copy " << k;
+
+        // The first box is not one plain colour: the element is really drawn there.
+        juce::Image plain (juce::Image::ARGB, box.getWidth(), box.getHeight(), false);
+        plain.clear (plain.getBounds(), image.getPixelAt (box.getX(), box.getY()));
+        EXPECT_GT (countDifferentPixels (image, plain, box, -box.getPosition(), 3), box.getWidth() * box.getHeight() / 5)
+            << item.what;
+    }
 }
