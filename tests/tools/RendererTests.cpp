@@ -1,6 +1,8 @@
 // Runs the ferrovox-render executable end to end.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/AudioFiles.h"
+#include "support/Signals.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -45,30 +47,21 @@ juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, int seed)
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate = 44100.0)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned) buffer.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+    ASSERT_TRUE (ferrovox::test::writeAudioFile (file, buffer, sampleRate)) << file.getFullPathName();
 }
 
-juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr, int* bits = nullptr)
+using ferrovox::test::readAudioFile;
+
+/** Number of samples in which two renders differ; -1 when their shapes differ. */
+int samplesThatDiffer (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    juce::AudioBuffer<float> buffer;
-    if (reader != nullptr)
-    {
-        buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        if (sampleRate != nullptr)
-            *sampleRate = reader->sampleRate;
-        if (bits != nullptr)
-            *bits = (int) reader->bitsPerSample;
-    }
-    return buffer;
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return -1;
+    int different = 0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            different += a.getSample (ch, i) != b.getSample (ch, i) ? 1 : 0;
+    return different;
 }
 
 class Renderer : public testing::Test
@@ -123,8 +116,8 @@ TEST_F (Renderer, CompensatedAndRawStreamsKeepTheInputLengthAndDifferByTheLatenc
 
     double rate = 0.0;
     int bits = 0;
-    const auto compensated = readAudio (output, &rate, &bits);
-    const auto kept = readAudio (raw);
+    const auto compensated = readAudioFile (output, &rate, &bits);
+    const auto kept = readAudioFile (raw);
     EXPECT_EQ (rate, 48000.0);
     EXPECT_EQ (bits, 32);
     ASSERT_EQ (compensated.getNumChannels(), 2);
@@ -153,7 +146,7 @@ TEST_F (Renderer, CompensatedOutputLinesUpWithTheInput)
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     int bits = 0;
-    const auto out = readAudio (output, nullptr, &bits);
+    const auto out = readAudioFile (output, nullptr, &bits);
     EXPECT_EQ (bits, 24);
     ASSERT_EQ (out.getNumChannels(), 1);
     int peakAt = 0;
@@ -167,6 +160,7 @@ TEST_F (Renderer, ErrorsExitNonZeroWithOneClearLineAndKeepAnExistingOutput)
 {
     writeWav (input, makeNoise (2, 4000, 2));
     writeWav (folder.getChildFile ("quad.wav"), makeNoise (4, 1000, 3));
+    writeWav (folder.getChildFile ("rate4000.wav"), makeNoise (1, 1000, 3), 4000.0);
     folder.getChildFile ("notaudio.wav").replaceWithText ("this is not audio");
     output.replaceWithText ("an earlier render");
 
@@ -192,6 +186,9 @@ TEST_F (Renderer, ErrorsExitNonZeroWithOneClearLineAndKeepAnExistingOutput)
         { { "--block", "0", in, out }, "--block" },
         { { "--state", folder.getChildFile ("notaudio.wav").getFullPathName(), in, out }, "not a saved Ferrovox state" },
         { { in }, "expected an input and an output" },
+        { { folder.getChildFile ("rate4000.wav").getFullPathName(), out }, "unsupported sample rate of 4000 Hz" },
+        { { in, folder.getChildFile ("no-such-folder/out.wav").getFullPathName() }, "output folder '" },
+        { { in, folder.getFullPathName() }, "is a folder" },
     };
 
     for (const auto& c : cases)
@@ -202,30 +199,159 @@ TEST_F (Renderer, ErrorsExitNonZeroWithOneClearLineAndKeepAnExistingOutput)
         EXPECT_TRUE (text.contains (c.expectedText)) << c.args.joinIntoString (" ") << "\n" << text;
         EXPECT_TRUE (text.upToFirstOccurrenceOf ("\n", false, false).startsWith ("ferrovox-render: error: ")) << text;
         EXPECT_EQ (output.loadFileAsString(), "an earlier render");
-        EXPECT_EQ (leftovers(), (juce::StringArray { "notaudio.wav", "quad.wav" })) << c.args.joinIntoString (" ");
+        EXPECT_EQ (leftovers(), (juce::StringArray { "notaudio.wav", "quad.wav", "rate4000.wav" })) << c.args.joinIntoString (" ");
     }
 }
 
-TEST_F (Renderer, OutOfRangeValuesAreClampedWithAWarning)
+TEST_F (Renderer, OptionValuesShowInTheOutput)
 {
-    writeWav (input, makeNoise (2, 2000, 4));
-    const auto run = runRenderer ({ "--set", "output=12", "--set", "autogain=off", input.getFullPathName(), output.getFullPathName() });
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("warning: output=12 is outside -24 .. 6; using 6")) << run.output;
+    // Each pair of settings must render the very same samples (a clamped value like the range's
+    // end, a switch's words like its numbers, a default like the value itself) or different ones.
+    // Hiss off keeps the renders reproducible; a quiet output gives auto gain work to do.
+    writeWav (input, makeNoise (2, 44100, 4));
+
+    struct Case
+    {
+        juce::StringArray a, b;
+        bool same;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { { "output=12" }, { "output=6" }, true, "warning: output=12 is outside -24 .. 6; using 6" },
+        { { "output=6" }, { "output=0" }, false, nullptr },
+        { { "input=-40" }, { "input=-12" }, true, "warning: input=-40 is outside -12 .. 12; using -12" },
+        { { "drive=1.5" }, { "drive=1" }, true, "warning: drive=1.5 is outside 0 .. 1; using 1" },
+        { { "tapespeed=7" }, { "tapespeed=2" }, true, "warning: tapespeed=7 is outside 0 .. 2; using 2" },
+        { { "output=-12", "autogain=off" }, { "output=-12", "autogain=0" }, true, nullptr },
+        { { "output=-12", "autogain=on" }, { "output=-12", "autogain=1" }, true, nullptr },
+        { { "output=-12", "autogain=true" }, { "output=-12" }, true, nullptr },
+        { { "output=-12", "autogain=off" }, { "output=-12", "autogain=on" }, false, nullptr },
+        { { "output=-12", "autogain=false" }, { "output=-12" }, false, nullptr },
+    };
+
+    const auto renderWith = [&] (const juce::StringArray& settings, const juce::File& file, juce::String* messages)
+    {
+        juce::StringArray args { "--set", "hiss=0" };
+        for (const auto& setting : settings)
+            args.addArray ({ "--set", setting });
+        args.addArray ({ input.getFullPathName(), file.getFullPathName() });
+        const auto run = runRenderer (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        if (messages != nullptr)
+            *messages = run.output;
+        return readAudioFile (file);
+    };
+
+    const auto other = folder.getChildFile ("other.wav");
+    for (const auto& c : cases)
+    {
+        const auto what = c.a.joinIntoString (" ") + " against " + c.b.joinIntoString (" ");
+        juce::String messages;
+        const auto first = renderWith (c.a, output, &messages);
+        const auto second = renderWith (c.b, other, nullptr);
+        ASSERT_EQ (first.getNumSamples(), 44100) << what;
+
+        const int differing = samplesThatDiffer (first, second);
+        EXPECT_TRUE (c.same ? differing == 0 : differing > 1000) << what << ": " << differing << " samples differ";
+        EXPECT_TRUE (c.warning == nullptr || messages.contains (c.warning)) << messages;
+    }
+}
+
+TEST_F (Renderer, SixteenBitOutputIsTheFloatRenderRounded)
+{
+    writeWav (input, makeNoise (2, 8000, 7));
+    const auto wide = folder.getChildFile ("float.wav");
+    ASSERT_EQ (runRenderer ({ "--set", "hiss=0", input.getFullPathName(), wide.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runRenderer ({ "--set", "hiss=0", "--bits", "16", input.getFullPathName(), output.getFullPathName() })
+                   .exitCode, 0);
+
+    int bits = 0;
+    const auto narrow = readAudioFile (output, nullptr, &bits);
+    const auto reference = readAudioFile (wide);
+    EXPECT_EQ (bits, 16);
+    ASSERT_EQ (narrow.getNumSamples(), reference.getNumSamples());
+
+    // Every sample a whole number of 1/32768 steps, within a step of the float render.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < narrow.getNumSamples(); ++i)
+        {
+            const float steps = narrow.getSample (ch, i) * 32768.0f;
+            ASSERT_EQ (steps, std::round (steps)) << ch << " " << i;
+            ASSERT_NEAR (narrow.getSample (ch, i), reference.getSample (ch, i), 1.0f / 32768.0f) << ch << " " << i;
+        }
+}
+
+TEST_F (Renderer, DemoRendersEightSecondsOfStereoAt48kHz)
+{
+    const auto run = runRenderer ({ "--demo", output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("8.00 s at 48000 Hz stereo")) << run.output;
+
+    double rate = 0.0;
+    const auto demo = readAudioFile (output, &rate);
+    EXPECT_EQ (rate, 48000.0);
+    ASSERT_EQ (demo.getNumChannels(), 2);
+    EXPECT_EQ (demo.getNumSamples(), 8 * 48000);
+    EXPECT_GT (demo.getMagnitude (0, demo.getNumSamples()), 0.25f);
+    EXPECT_LE (demo.getMagnitude (0, demo.getNumSamples()), 0.95f);
+    for (int second = 0; second < 8; ++second)
+        EXPECT_GT (demo.getRMSLevel (0, second * 48000, 48000), 0.01f) << "silent in second " << second;
+}
+
+TEST_F (Renderer, AiffAndFlacInputRenderLikeTheSameSamplesInWav)
+{
+    // 24-bit files hold the noise rounded; the WAV holds those same rounded samples as floats.
+    for (const auto& [name, channels] : { std::pair { "in.aiff", 2 }, std::pair { "in.flac", 1 } })
+    {
+        const auto coded = folder.getChildFile (name);
+        ASSERT_TRUE (ferrovox::test::writeAudioFile (coded, makeNoise (channels, 6000, 8), 48000.0, 24)) << name;
+        const auto samples = readAudioFile (coded);
+        ASSERT_EQ (samples.getNumChannels(), channels) << name;
+        writeWav (input, samples, 48000.0);
+
+        const auto fromCoded = folder.getChildFile ("coded-out.wav");
+        ASSERT_EQ (runRenderer ({ "--set", "hiss=0", coded.getFullPathName(), fromCoded.getFullPathName() }).exitCode, 0)
+            << name;
+        ASSERT_EQ (runRenderer ({ "--set", "hiss=0", input.getFullPathName(), output.getFullPathName() }).exitCode, 0);
+
+        double rate = 0.0;
+        const auto rendered = readAudioFile (fromCoded, &rate);
+        EXPECT_EQ (rate, 48000.0) << name;
+        EXPECT_EQ (fromCoded.loadFileAsString().substring (0, 4), "RIFF") << name << " did not become a WAV";
+        EXPECT_EQ (samplesThatDiffer (rendered, readAudioFile (output)), 0) << name;
+        EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.1f) << name;
+        coded.deleteFile();
+        fromCoded.deleteFile();
+    }
+}
+
+TEST_F (Renderer, SummaryGivesThePeakAndRmsOfWhatWentInAndCameOut)
+{
+    // A 1 kHz sine of 0.5 at 48 kHz peaks on its 12th sample: -6.0 dBFS peak, -9.0 dBFS RMS.
+    writeWav (input, ferrovox::test::makeSine (2, 48000, 48000.0, 1000.0, 0.5f), 48000.0);
+    const auto run = runRenderer ({ "--set", "hiss=0", "--set", "output=-6", input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("| in peak -6.0 dBFS, rms -9.0 dBFS |")) << run.output;
+
+    // The output's figures are those of the file written, over both channels.
+    const auto out = readAudioFile (output);
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            sum += (double) out.getSample (ch, i) * out.getSample (ch, i);
+    const auto db = [] (double linear) { return juce::String (juce::Decibels::gainToDecibels (linear, -200.0), 1); };
+    const auto peak = db (out.getMagnitude (0, out.getNumSamples()));
+    const auto rms = db (std::sqrt (sum / (2.0 * out.getNumSamples())));
+    EXPECT_TRUE (run.output.contains ("| out peak " + peak + " dBFS, rms " + rms + " dBFS |")) << run.output;
+    EXPECT_NE (peak, "-6.0") << "the output gain did not reach the figures";
 }
 
 TEST_F (Renderer, StateFileIsLoadedBeforeTheSettings)
 {
     // A state with drive 0 and hiss 0 renders like the same values given with --set.
-    const juce::String xml = R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters><PARAM id="drive" value="0.0"/>)"
-                             R"(<PARAM id="hiss" value="0.0"/><PARAM id="output" value="-6.0"/></Parameters>)";
-    juce::MemoryOutputStream state;
-    state.writeInt (0x21324356);
-    state.writeInt ((int) xml.getNumBytesAsUTF8());
-    state.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    state.writeByte (0);
+    const auto state = ferrovox::test::makeStateBlock ({ { "drive", 0.0f }, { "hiss", 0.0f }, { "output", -6.0f } });
     const auto stateFile = folder.getChildFile ("keep.txt");
-    stateFile.replaceWithData (state.getData(), state.getDataSize());
+    stateFile.replaceWithData (state.getData(), state.getSize());
 
     writeWav (input, makeNoise (2, 6000, 5));
     const auto viaSet = folder.getChildFile ("set.wav");
@@ -234,8 +360,8 @@ TEST_F (Renderer, StateFileIsLoadedBeforeTheSettings)
     ASSERT_EQ (runRenderer ({ "--set", "drive=0", "--set", "hiss=0", input.getFullPathName(), viaSet.getFullPathName() })
                    .exitCode, 0);
 
-    const auto a = readAudio (output);
-    const auto b = readAudio (viaSet);
+    const auto a = readAudioFile (output);
+    const auto b = readAudioFile (viaSet);
     ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << i;
