@@ -1,9 +1,13 @@
 // Loads the built plug-ins the way a host does and checks what a host sees.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "support/AudioFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+
+using ferrovox::test::readAudioFile;
+using ferrovox::test::writeAudioFile;
 
 namespace
 {
@@ -56,7 +60,7 @@ const char* const kNames[] = { "Input", "Drive",     "Bias", "Output",    "Warmt
                                "Flutter", "Tape Type", "Hiss", "Auto Gain", "Tape Speed" };
 
 /** Plain values whose normalised forms are exact binary fractions, so the host and the renderer
-    hand the processor bit-identical values. */
+    hand the processor bit-identical values; every one differs from its default. */
 struct Setting
 {
     const char* id;
@@ -67,7 +71,7 @@ struct Setting
 const Setting kSettings[] = {
     { "input", 3.0f, 0.625f },  { "drive", 0.5f, 0.5f },   { "bias", 0.25f, 0.75f },  { "output", -1.5f, 0.75f },
     { "warmth", 0.75f, 0.75f }, { "flutter", 0.25f, 0.25f }, { "tapetype", 2.0f, 1.0f }, { "hiss", 0.0f, 0.0f },
-    { "autogain", 1.0f, 1.0f }, { "tapespeed", 0.0f, 0.0f },
+    { "autogain", 0.0f, 0.0f }, { "tapespeed", 0.0f, 0.0f },
 };
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
@@ -89,28 +93,6 @@ juce::AudioBuffer<float> makeProgramme (double sampleRate, int numSamples)
                                     + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 3300.0 * t));
         buffer.setSample (0, i, tone + 0.05f * (random.nextFloat() - 0.5f));
         buffer.setSample (1, i, 0.7f * tone - 0.05f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned) buffer.getNumChannels(), 32, {}, 0));
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> buffer;
-    if (reader != nullptr)
-    {
-        buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     }
     return buffer;
 }
@@ -240,18 +222,17 @@ TEST_P (HostedPlugin, StateRoundTripsThroughTheHost)
             << kNames[i];
 }
 
-TEST_P (HostedPlugin, ProcessesExactlyLikeTheProcessorInTheRenderer)
+namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    const auto programme = makeProgramme (rate, 48000);
-
-    // The renderer runs the processor class itself, on the same blocks, latency kept.
+/** The programme rendered by the renderer, which runs the processor class itself on the same
+    blocks with the same settings, latency kept. */
+juce::AudioBuffer<float> renderedByTheRenderer (const juce::AudioBuffer<float>& programme, double rate, int block)
+{
     const auto folder = juce::File::createTempFile ("ferrovox-host");
-    ASSERT_TRUE (folder.createDirectory());
+    folder.createDirectory();
     const auto inFile = folder.getChildFile ("in.wav");
     const auto outFile = folder.getChildFile ("out.wav");
-    ASSERT_TRUE (writeWav (inFile, programme, rate));
+    EXPECT_TRUE (writeAudioFile (inFile, programme, rate));
 
     juce::StringArray command { FERROVOX_RENDER_PATH, "--raw", "--block", juce::String (block) };
     for (const auto& setting : kSettings)
@@ -259,35 +240,108 @@ TEST_P (HostedPlugin, ProcessesExactlyLikeTheProcessorInTheRenderer)
     command.addArray ({ inFile.getFullPathName(), outFile.getFullPathName() });
 
     juce::ChildProcess renderer;
-    ASSERT_TRUE (renderer.start (command));
+    EXPECT_TRUE (renderer.start (command));
     const auto rendererOutput = renderer.readAllProcessOutput();
     renderer.waitForProcessToFinish (60000);
-    ASSERT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
-    const auto expected = readWav (outFile);
+    EXPECT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
+    auto rendered = readAudioFile (outFile);
     folder.deleteRecursively();
-    ASSERT_EQ (expected.getNumSamples(), programme.getNumSamples());
+    return rendered;
+}
 
+/** Runs the buffer through the hosted plug-in in place, in blocks. */
+void processInBlocks (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int block)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       std::min (block, buffer.getNumSamples() - start));
+        plugin.processBlock (view, midi);
+    }
+}
+} // namespace
+
+TEST_P (HostedPlugin, ProcessesExactlyLikeTheProcessorInTheRenderer)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    // Stereo, and mono where the format lets the host choose it.
+    for (const int channels : { 2, 1 })
+    {
+        auto programme = makeProgramme (rate, 48000);
+        programme.setSize (channels, programme.getNumSamples(), true);
+        const auto expected = renderedByTheRenderer (programme, rate, block);
+        ASSERT_EQ (expected.getNumSamples(), programme.getNumSamples());
+        ASSERT_EQ (expected.getNumChannels(), channels);
+
+        auto hosted = load (GetParam(), rate, block);
+        ASSERT_NE (hosted.instance, nullptr);
+        auto& plugin = *hosted.instance;
+        if (channels == 1)
+        {
+            const auto mono = juce::AudioChannelSet::mono();
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (mono);
+            layout.outputBuses.add (mono);
+            const bool accepted = plugin.setBusesLayout (layout);
+            if (GetParam() == Format::lv2)
+            {
+                // An LV2 plug-in's ports are fixed in its description: the stereo pair.
+                EXPECT_FALSE (accepted);
+                continue;
+            }
+            ASSERT_TRUE (accepted);
+            ASSERT_EQ (plugin.getTotalNumInputChannels(), 1);
+        }
+
+        plugin.setRateAndBufferSizeDetails (rate, block);
+        plugin.prepareToPlay (rate, block);
+        for (int i = 0; i < 10; ++i)
+            findParameter (plugin, kNames[i])->setValueNotifyingHost (kSettings[i].normalised);
+
+        juce::AudioBuffer<float> actual (programme);
+        processInBlocks (plugin, actual, block);
+        plugin.releaseResources();
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < actual.getNumSamples(); ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                    << channels << " channels: channel " << ch << " sample " << i;
+    }
+}
+
+TEST_P (HostedPlugin, HostBypassPassesTheInputDelayedByTheLatency)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256, latency = 96;
     auto hosted = load (GetParam(), rate, block);
     ASSERT_NE (hosted.instance, nullptr);
     auto& plugin = *hosted.instance;
     plugin.setRateAndBufferSizeDetails (rate, block);
     plugin.prepareToPlay (rate, block);
-    for (int i = 0; i < 10; ++i)
-        findParameter (plugin, kNames[i])->setValueNotifyingHost (kSettings[i].normalised);
 
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr) << "the host offers no bypass";
+    // Heavy settings, so that anything but the bypass path shows.
+    findParameter (plugin, "Drive")->setValueNotifyingHost (1.0f);
+    findParameter (plugin, "Hiss")->setValueNotifyingHost (1.0f);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto programme = makeProgramme (rate, 12000);
     juce::AudioBuffer<float> actual (programme);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < actual.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> view (actual.getArrayOfWritePointers(), 2, start,
-                                       std::min (block, actual.getNumSamples() - start));
-        plugin.processBlock (view, midi);
-    }
+    processInBlocks (plugin, actual, block);
     plugin.releaseResources();
 
+    // While bypassed the plug-in keeps its latency: the input comes out whole, 96 samples later.
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < actual.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    {
+        for (int i = 0; i < latency; ++i)
+            ASSERT_EQ (actual.getSample (ch, i), 0.0f) << "channel " << ch << " sample " << i;
+        for (int i = latency; i < actual.getNumSamples(); ++i)
+            ASSERT_EQ (actual.getSample (ch, i), programme.getSample (ch, i - latency)) << "channel " << ch << " sample " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
