@@ -82,9 +82,16 @@ void TransportSwitch::paint (juce::Graphics& g)
         g.fillRoundedRectangle (key, r);
     }
 
-    // Edge light and shade; a key too narrow for them would get them drawn backwards.
-    if (w > 6.0f)
+    // Edge light and shade, kept inside the key's rounded outline (with large corner radii their
+    // ends would otherwise stick out past the corners); a key too narrow for them would get them
+    // drawn backwards.
+    if (w > 6.0f && !key.isEmpty())
     {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (key, r);
+        g.reduceClipRegion (outline);
+
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x61));
         strokeLine (g, 3.0f, 2.0f, w - 3.0f, 2.0f, 1.0f);
         g.setColour (juce::Colour (0x8c000000));

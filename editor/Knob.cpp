@@ -57,7 +57,15 @@ void Knob::handleMenuResult (int result)
     if (result == enterValueItem)
         showValueInput();
     else if (result == resetToDefaultItem && isDoubleClickReturnEnabled())
-        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+        setValueAsGesture (getDoubleClickReturnValue());
+}
+
+void Knob::setValueAsGesture (double newValue)
+{
+    // The drag notifications make a parameter attachment open and close a host gesture around
+    // the change, as a drag does.
+    const juce::Slider::ScopedDragNotification gesture (*this);
+    setValue (newValue, juce::sendNotificationSync);
 }
 
 void Knob::showValueInput()
@@ -80,7 +88,7 @@ void Knob::showValueInput()
 
                                      const auto value =
                                          typedValue (safeWindow->getTextEditorContents ("v"), safeThis->getRange());
-                                     safeThis->setValue (value, juce::sendNotificationSync);
+                                     safeThis->setValueAsGesture (value);
                                  }),
                              true);
 }

@@ -36,6 +36,10 @@ public:
     /** Acts on a result of the right-click menu: 0 dismissed, or one of MenuItem. */
     void handleMenuResult (int result);
 
+    /** Sets a value the way one complete drag would: drag start, the change, drag end (so an
+        attached parameter sees one host gesture around it). */
+    void setValueAsGesture (double newValue);
+
     /** The value of a fine drag: a full-range move takes ten times the drag sensitivity, moving
         up increases the value, and the result stays within the range. `startY` and `y` are whole
         pixels; a sensitivity below 1 counts as 1. */

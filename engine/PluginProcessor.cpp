@@ -75,10 +75,8 @@ bool FerrovoxAudioProcessor::isMidiEffect() const { return false; }
 
 bool FerrovoxAudioProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined with the editor (editor/EditorFactory.cpp); builds of the engine alone
+// use engine/GenericEditorFactory.cpp.
 
 int FerrovoxAudioProcessor::getNumPrograms() { return 1; }
 int FerrovoxAudioProcessor::getCurrentProgram() { return 0; }

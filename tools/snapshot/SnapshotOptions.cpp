@@ -140,6 +140,8 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
             options.padding = juce::roundToInt (number);
         else if (argument == "--value" && number >= 0.0 && number <= 1.0)
             options.value = number;
+        else if (argument == "--seconds" && number >= 0.0 && number <= 60.0)
+            options.seconds = number;
         else if (argument == "--angle")
             options.angle = (float)number;
         else if (argument == "--radius" && number >= 0.0)
@@ -151,7 +153,8 @@ ParsedOptions parseOptions (const juce::StringArray& arguments, SnapshotOptions 
         else if (argument == "--mode" && number >= -100.0 && number <= 100.0 && number == (double)(int)number)
             options.mode = (int)number;
         else if (argument == "--scale" || argument == "--padding" || argument == "--value" || argument == "--radius"
-                 || argument == "--font-size" || argument == "--level" || argument == "--mode")
+                 || argument == "--font-size" || argument == "--level" || argument == "--mode"
+                 || argument == "--seconds")
             return bad();
         else
             return {options, "unknown option " + argument};
@@ -181,7 +184,8 @@ juce::String usage()
            "  --font-size <n>         button label size\n"
            "  --level <dB>            meter level, -20 to +3 on the scale (--on lights the clip lamp)\n"
            "  --mode <n>              scope view: 0 SCOPE, 1 PHASE, 2 CORR, 3 XY\n"
-           "  --signal <name>         scope feed: none, silence, sine, mono, stereo (phase-shifted) or noise\n"
+           "  --signal <name>         scope and editor feed: none, silence, sine, mono, stereo (phase-shifted) or noise\n"
+           "  --seconds <s>           editor: seconds of the signal fed while the editor ticks, 0 to 60\n"
            "  --bare                  faceplate and meter without the embedded images\n"
            "  --crop <x,y,w,h>        write only this part, in design units from the component's corner\n";
 }

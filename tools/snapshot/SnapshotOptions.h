@@ -29,7 +29,8 @@ struct SnapshotOptions
     juce::String atlas;          // reel: a PNG file, "diagnostic", or empty for the embedded atlas
     float level = -20.0f;        // meter: dB VU
     int mode = 0;                // scope: 0 SCOPE, 1 PHASE, 2 CORR, 3 XY (others show as CORR)
-    juce::String signal;         // scope: what the processor was fed (see scopeSignals())
+    juce::String signal;         // scope and editor: what the processor was fed (see scopeSignals())
+    double seconds = 0.0;        // editor: how long the processor is fed while the editor ticks
     bool bare = false;           // faceplate and meter: without the embedded images
     juce::Rectangle<float> crop; // design units from the component's top-left; empty for all of it
 

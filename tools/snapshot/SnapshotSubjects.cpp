@@ -2,6 +2,7 @@
 
 #include "DeckSubjects.h"
 #include "DiagnosticAtlas.h"
+#include "EditorSubject.h"
 #include "DressedComponent.h"
 #include "PresetListPreview.h"
 
@@ -178,6 +179,8 @@ namespace
 
         for (auto& subject : deckSubjects())
             subjects.push_back (std::move (subject));
+
+        subjects.push_back (editorSubject());
 
         return subjects;
     }

@@ -1,0 +1,3 @@
+#include "editor/PluginEditor.h"
+
+juce::AudioProcessorEditor* FerrovoxAudioProcessor::createEditor() { return new FerrovoxAudioProcessorEditor (*this); }

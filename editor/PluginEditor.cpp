@@ -1,0 +1,374 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/PanelLabels.h"
+
+#include "BinaryData.h"
+
+namespace layout = ferrovox::layout;
+
+const std::array<const char*, 7> FerrovoxAudioProcessorEditor::kKnobParameters{
+    "input", "drive", "warmth", "bias", "flutter", "hiss", "output"};
+
+//==============================================================================
+FerrovoxAudioProcessorEditor::ContentLayer::ContentLayer (FerrovoxAudioProcessorEditor& owner) : editor (owner)
+{
+    setOpaque (false);
+    setInterceptsMouseClicks (false, true);
+}
+
+void FerrovoxAudioProcessorEditor::ContentLayer::paint (juce::Graphics& g) { editor.paintContent (g); }
+
+void FerrovoxAudioProcessorEditor::ContentLayer::paintOverChildren (juce::Graphics& g)
+{
+    kestrune::paintPanelScrews (g, editor.faceplateRenderer.screwImage);
+}
+
+//==============================================================================
+FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p) :
+    juce::AudioProcessorEditor (p),
+    processor (p),
+    contentLayer (*this),
+    inputMeter ("IN"),
+    outputMeter ("OUT"),
+    scope (&p),
+    leftReel (1.0f, 0.0f),
+    rightReel (1.12f, 1.0f)
+{
+    setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
+    addAndMakeVisible (contentLayer);
+
+    productLogoImage =
+        juce::ImageFileFormat::loadFrom (BinaryData::product_logo_png, (size_t)BinaryData::product_logo_pngSize);
+
+    auto& apvts = processor.apvts;
+    const auto knobList = knobs();
+
+    for (size_t i = 0; i < knobList.size(); ++i)
+    {
+        auto& knob = *knobList[i];
+        knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setName (kKnobParameters[i]);
+        knob.setOpaque (false);
+        contentLayer.addAndMakeVisible (knob);
+    }
+
+    for (size_t i = 0; i < knobList.size(); ++i)
+        sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            apvts, kKnobParameters[i], *knobList[i]);
+
+    presetBox.setTextWhenNothingSelected ("-- Select Preset --");
+    presetBox.setScrollWheelEnabled (true);
+    presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0ead9));
+    presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0a0c10));
+    presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xd91e4a8c));
+    presetBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff4a7cc0));
+    presetBox.setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (0xff4a7cc0));
+    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));
+    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0ead9));
+    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff1e4a8c));
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
+    contentLayer.addAndMakeVisible (presetBox);
+    presetBox.onChange = [this] { applyPreset (presetBox.getSelectedId()); };
+
+    const auto setUpStep = [this] (PremiumButton& button, const char* utf8Text, int delta)
+    {
+        button.setButtonText (juce::String (juce::CharPointer_UTF8 (utf8Text)));
+        button.setClickingTogglesState (false);
+        button.cornerRadius = 5.0f;
+        button.fontSize = 11.0f;
+        contentLayer.addAndMakeVisible (button);
+        button.onClick = [this, delta] { stepPreset (delta); };
+    };
+    setUpStep (prevPresetButton, "\xe2\x97\x80", -1);
+    setUpStep (nextPresetButton, "\xe2\x96\xb6", 1);
+
+    setUpSwitch (saveButton, "SAVE", 9.0f, 9.0f);
+    setUpSwitch (exportButton, "EXP", 9.0f, 9.0f);
+    setUpSwitch (importButton, "IMP", 9.0f, 9.0f);
+    saveButton.onClick = [this] { showSaveDialog(); };
+    exportButton.onClick = [this] { doExport(); };
+    importButton.onClick = [this] { doImport(); };
+
+    const char* tapeTypeTexts[] = {"456", "499", "911"};
+    const char* tapeSpeedTexts[] = {"7.5", "15", "30"};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        setUpSwitch (tapeTypeButtons[(size_t)i], tapeTypeTexts[i], 11.0f, 11.0f);
+        setUpSwitch (tapeSpeedButtons[(size_t)i], tapeSpeedTexts[i], 11.0f, 11.0f);
+        tapeTypeButtons[(size_t)i].onClick = [this, i] { selectTapeType (i); };
+        tapeSpeedButtons[(size_t)i].onClick = [this, i] { selectTapeSpeed (i); };
+    }
+
+    tapeTypeButtons[0].setToggleState (true, juce::dontSendNotification);
+    tapeSpeedButtons[1].setToggleState (true, juce::dontSendNotification);
+
+    currentPresetId = 1;
+
+    setUpSwitch (buttonA, "A", 5.0f, 13.0f);
+    setUpSwitch (buttonB, "B", 5.0f, 13.0f);
+    buttonA.setToggleState (true, juce::dontSendNotification);
+    buttonA.onClick = [this] { startABSwitch (0); repaint(); };
+    buttonB.onClick = [this] { startABSwitch (1); repaint(); };
+
+    setUpSwitch (autoGainButton, "AUTO GAIN", 9.0f, 7.5f);
+    autoGainButton.setClickingTogglesState (true);
+    autoGainAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, "autogain", autoGainButton);
+
+    const char* scopeModeTexts[] = {"SCOPE", "PHASE", "CORR", "XY"};
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& button = scopeModeButtons[(size_t)i];
+        button.setButtonText (scopeModeTexts[i]);
+        button.setClickingTogglesState (false);
+        contentLayer.addAndMakeVisible (button);
+        button.onClick = [this, i] { selectScopeMode (i); };
+    }
+
+    scopeModeButtons[0].setToggleState (true, juce::dontSendNotification);
+
+    scope.setOpaque (true);
+    contentLayer.addAndMakeVisible (scope);
+    contentLayer.addAndMakeVisible (inputMeter);
+    contentLayer.addAndMakeVisible (outputMeter);
+    contentLayer.addAndMakeVisible (leftReel);
+    contentLayer.addAndMakeVisible (rightReel);
+
+    tapeTypeValue = apvts.getRawParameterValue ("tapetype");
+    tapeSpeedValue = apvts.getRawParameterValue ("tapespeed");
+
+    rebuildPresetCombo();
+
+    setResizable (true, true);
+    setResizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
+
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (layout::aspectRatio);
+
+    setSize (layout::designWidth, layout::designHeight);
+    startTimer (tickIntervalMs);
+}
+
+FerrovoxAudioProcessorEditor::~FerrovoxAudioProcessorEditor()
+{
+    stopTimer();
+    scope.setVisible (false);
+    inputMeter.setVisible (false);
+    outputMeter.setVisible (false);
+    setLookAndFeel (nullptr);
+}
+
+void FerrovoxAudioProcessorEditor::setUpSwitch (TransportSwitch& button, const juce::String& text, float cornerRadius,
+                                                float fontSize)
+{
+    button.setButtonText (text);
+    button.setClickingTogglesState (false);
+    button.cornerRadius = cornerRadius;
+    button.fontSize = fontSize;
+    contentLayer.addAndMakeVisible (button);
+}
+
+std::array<Orvendel::Knob*, 7> FerrovoxAudioProcessorEditor::knobs() noexcept
+{
+    return {&inputKnob, &driveKnob, &warmthKnob, &biasKnob, &flutterKnob, &hissKnob, &outputKnob};
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+
+void FerrovoxAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
+
+void FerrovoxAudioProcessorEditor::resized()
+{
+    const auto scale = layout::contentScale (getWidth());
+    contentLayer.scale = scale;
+    contentLayer.setBounds (0, 0, layout::designWidth, layout::designHeight);
+    contentLayer.setTransform (juce::AffineTransform::scale (scale));
+
+    const auto previousScale = renderScale;
+    renderScale = fixedRenderScale > 0.0f ? fixedRenderScale
+                                          : layout::renderScale (getScreenBounds(), layout::currentDisplays());
+
+    for (auto* meter : {&inputMeter, &outputMeter})
+        meter->renderScale = renderScale;
+
+    scope.renderScale = renderScale;
+    prevPresetButton.renderScale = nextPresetButton.renderScale = renderScale;
+
+    const auto& b = layout::deckBounds();
+    buttonA.setBounds (b.buttonA);
+    buttonB.setBounds (b.buttonB);
+    prevPresetButton.setBounds (b.previousPreset);
+    presetBox.setBounds (b.presetBox);
+    nextPresetButton.setBounds (b.nextPreset);
+    saveButton.setBounds (b.save);
+    exportButton.setBounds (b.exportPreset);
+    importButton.setBounds (b.importPreset);
+
+    for (size_t i = 0; i < scopeModeButtons.size(); ++i)
+        scopeModeButtons[i].setBounds (b.scopeModes[i]);
+
+    leftReel.setBounds (b.leftReel);
+    rightReel.setBounds (b.rightReel);
+    scope.setBounds (b.scope);
+    autoGainButton.setBounds (b.autoGain);
+    inputMeter.setBounds (b.inputMeter);
+    outputMeter.setBounds (b.outputMeter);
+
+    const auto knobList = knobs();
+
+    for (size_t i = 0; i < knobList.size(); ++i)
+        knobList[i]->setBounds (b.knobs[i]);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        tapeTypeButtons[i].setBounds (b.tapeTypes[i]);
+        tapeSpeedButtons[i].setBounds (b.tapeSpeeds[i]);
+    }
+
+    if (! juce::approximatelyEqual (previousScale, renderScale))
+    {
+        // The children keep their sizes, so their own layout does not re-bake at the new scale.
+        scope.rebuildBg();
+        prevPresetButton.resized();
+        nextPresetButton.resized();
+    }
+
+    rebuildFaceplate();
+    inputMeter.rebuildCache (faceplateRenderer.faceplate);
+    outputMeter.rebuildCache (faceplateRenderer.faceplate);
+}
+
+void FerrovoxAudioProcessorEditor::setFixedRenderScale (float scale)
+{
+    fixedRenderScale = juce::jmax (0.0f, scale);
+    resized();
+}
+
+void FerrovoxAudioProcessorEditor::rebuildFaceplate()
+{
+    faceplateRenderer.renderScale = renderScale;
+    faceplateRenderer.rebuildFaceplate();
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::tick()
+{
+    advanceABGlide();
+    syncSelectors();
+
+    const auto& feed = processor.getMeterFeed();
+    const auto inputRms = feed.inputLevel.load();
+    const auto outputRms = feed.outputLevel.load();
+    const auto speed = tapeSpeedValue != nullptr ? (int)tapeSpeedValue->load() : 1;
+    const auto running = deckTick.advance (inputRms, outputRms, speed);
+
+    inputMeter.setLevel (deckTick.input.displayedDb, deckTick.input.clipLampOn());
+    outputMeter.setLevel (deckTick.output.displayedDb, deckTick.output.clipLampOn());
+
+    scope.repaint();
+
+    leftReel.setRunning (running);
+    rightReel.setRunning (running);
+
+    for (auto region : layout::tickRepaintRegions (contentLayer.getLocalBounds(), leftReel.getBounds(),
+                                                   rightReel.getBounds()))
+        contentLayer.repaint (region);
+}
+
+void FerrovoxAudioProcessorEditor::syncSelectors()
+{
+    const auto sync = [] (std::array<TransportSwitch, 3>& buttons, std::atomic<float>* value)
+    {
+        if (value == nullptr)
+            return;
+
+        const auto index = (int)value->load();
+
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i].setToggleState ((int)i == index, juce::dontSendNotification);
+    };
+
+    sync (tapeTypeButtons, tapeTypeValue);
+    sync (tapeSpeedButtons, tapeSpeedValue);
+}
+
+//==============================================================================
+void FerrovoxAudioProcessorEditor::setParameterAsGesture (const juce::String& parameterId, float plainValue)
+{
+    if (auto* parameter = processor.apvts.getParameter (parameterId))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        parameter->endChangeGesture();
+    }
+}
+
+void FerrovoxAudioProcessorEditor::selectTapeType (int index)
+{
+    setParameterAsGesture ("tapetype", (float)index);
+
+    for (size_t i = 0; i < tapeTypeButtons.size(); ++i)
+        tapeTypeButtons[i].setToggleState ((int)i == index, juce::dontSendNotification);
+}
+
+void FerrovoxAudioProcessorEditor::selectTapeSpeed (int index)
+{
+    setParameterAsGesture ("tapespeed", (float)index);
+
+    for (size_t i = 0; i < tapeSpeedButtons.size(); ++i)
+        tapeSpeedButtons[i].setToggleState ((int)i == index, juce::dontSendNotification);
+}
+
+void FerrovoxAudioProcessorEditor::selectScopeMode (int index)
+{
+    scopeMode = index;
+    scope.mode = index;
+    scope.rebuildBg();
+    scope.repaint();
+
+    for (size_t i = 0; i < scopeModeButtons.size(); ++i)
+        scopeModeButtons[i].setToggleState ((int)i == index, juce::dontSendNotification);
+}
+
+//==============================================================================
+std::array<juce::String, 7> FerrovoxAudioProcessorEditor::readoutTexts() const
+{
+    std::array<juce::String, 7> texts;
+
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const juce::String id (kKnobParameters[i]);
+        auto* parameter = processor.apvts.getParameter (id);
+
+        if (parameter == nullptr)
+            continue;
+
+        texts[i] = (id == "input" || id == "output")
+            ? kestrune::decibelReadout (processor.apvts.getRawParameterValue (id)->load())
+            : kestrune::percentReadout (parameter->getValue());
+    }
+
+    return texts;
+}
+
+void FerrovoxAudioProcessorEditor::paintContent (juce::Graphics& g)
+{
+    kestrune::PanelContent content;
+    content.faceplate = &faceplateRenderer.faceplate;
+    content.productLogo = &productLogoImage;
+    content.tapeCounter = deckTick.tapeCounter;
+    content.readouts = readoutTexts();
+    kestrune::paintPanelContent (g, content);
+}
+
+void FerrovoxAudioProcessorEditor::drawLcdWindow (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+{
+    kestrune::drawLcdWindow (g, area, cornerSize);
+}

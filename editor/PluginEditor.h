@@ -1,0 +1,142 @@
+#pragma once
+
+#include "displays/CRTScopeComponent.h"
+#include "displays/PremiumButton.h"
+#include "displays/TapeReelComponent.h"
+#include "displays/TransportSwitch.h"
+#include "displays/VuMeterComponent.h"
+#include "editor/EditorTick.h"
+#include "editor/FaceplateRenderer.h"
+#include "editor/Knob.h"
+#include "engine/PluginProcessor.h"
+#include "look/TapeLookAndFeel.h"
+
+#include <array>
+#include <memory>
+
+/** The plug-in's window: the tape-deck panel.
+
+    Holds the component tree and wires it to the processor. The panel is laid out in a fixed
+    1400 x 1320 design space (EditorLayout) that the content layer scales to the window; every
+    50 ms the tick (DeckTick) turns the processor's levels into meter readings, reel motion and
+    the tape counter; the content layer paints the faceplate, labels, readouts and screws
+    (PanelLabels) around the controls. Message thread only.
+*/
+class FerrovoxAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
+    ~FerrovoxAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The transparent child on which the whole panel is laid out in design units. */
+    class ContentLayer : public juce::Component
+    {
+    public:
+        explicit ContentLayer (FerrovoxAudioProcessorEditor& owner);
+
+        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
+
+        /** Window width / 1400, written by the editor's layout. */
+        float scale = 1.0f;
+
+    private:
+        FerrovoxAudioProcessorEditor& editor;
+    };
+
+    /** Paints everything the content layer shows under its children. */
+    void paintContent (juce::Graphics&);
+
+    /** An empty LCD glass window (see kestrune::drawLcdWindow). */
+    static void drawLcdWindow (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
+
+    /** Fixes the render scale instead of taking it from the displays, for drawing the editor
+        off screen; 0 goes back to the displays. Lays the editor out again. */
+    void setFixedRenderScale (float scale);
+
+    /** Renders the faceplate at the current render scale. */
+    void rebuildFaceplate();
+
+    /** One refresh tick; the timer calls it every 50 ms. */
+    void tick();
+
+    // Preset and A/B entry points (PluginEditorPresets.cpp).
+    void rebuildPresetCombo();
+    void applyPreset (int presetId);
+    void stepPreset (int delta);
+    void showSaveDialog();
+    void doExport();
+    void doImport();
+    void startABSwitch (int target);
+
+    /** Called first on every tick: advances a running A/B glide. */
+    void advanceABGlide();
+
+    /** Writes a plain value to a parameter as one complete host gesture. */
+    void setParameterAsGesture (const juce::String& parameterId, float plainValue);
+
+    /** Handlers of the selector switches, index 0 to 2 (scope modes 0 to 3). */
+    void selectTapeType (int index);
+    void selectTapeSpeed (int index);
+    void selectScopeMode (int index);
+
+    /** The seven readouts under the knobs, from the parameters' current values. */
+    std::array<juce::String, 7> readoutTexts() const;
+
+    // Read by the content layer, the tests and the snapshot tool.
+    FerrovoxAudioProcessor& processor;
+    TapeLookAndFeel lookAndFeel;
+    ContentLayer contentLayer;
+
+    Orvendel::Knob inputKnob, driveKnob, warmthKnob, biasKnob, flutterKnob, hissKnob, outputKnob;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 7> sliderAttachments;
+
+    juce::ComboBox presetBox;
+    PremiumButton prevPresetButton, nextPresetButton;
+    TransportSwitch saveButton, exportButton, importButton;
+    int currentPresetId = -1;
+
+    std::array<TransportSwitch, 3> tapeTypeButtons, tapeSpeedButtons;
+    TransportSwitch autoGainButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
+    TransportSwitch buttonA, buttonB;
+
+    int scopeMode = 0;
+    std::array<TransportSwitch, 4> scopeModeButtons;
+
+    /** Meter smoothing, clip hold, reel state and the tape counter. */
+    ferrovox::DeckTick deckTick;
+
+    float renderScale = 1.0f;
+
+    /** The faceplate, its four source images and the rendered image. */
+    FaceplateRenderer faceplateRenderer;
+    juce::Image productLogoImage;
+
+    VuMeterComponent inputMeter, outputMeter;
+    CRTScopeComponent scope;
+    TapeReelComponent leftReel, rightReel;
+
+    /** The knobs in panel order. */
+    std::array<Orvendel::Knob*, 7> knobs() noexcept;
+
+    /** The parameter identifiers of the knobs, in panel order. */
+    static const std::array<const char*, 7> kKnobParameters;
+
+    static constexpr int tickIntervalMs = 50;
+
+private:
+    void timerCallback() override { tick(); }
+    void syncSelectors();
+    void setUpSwitch (TransportSwitch&, const juce::String& text, float cornerRadius, float fontSize);
+
+    float fixedRenderScale = 0.0f;
+    std::atomic<float>* tapeTypeValue = nullptr;
+    std::atomic<float>* tapeSpeedValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessorEditor)
+};

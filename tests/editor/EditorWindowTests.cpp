@@ -1,0 +1,291 @@
+#include "editor/PluginEditor.h"
+
+#include "gui/GuiTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using ferrovox::test::coloursNear;
+
+namespace
+{
+void prepare (FerrovoxAudioProcessor& processor)
+{
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+}
+
+/** Runs blocks of a 440 Hz sine of the given amplitude through the processor. */
+void feed (FerrovoxAudioProcessor& processor, float amplitude, int blocks = 8)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, amplitude * std::sin (0.0576f * (float)(b * 512 + i)));
+
+        processor.processBlock (buffer, midi);
+    }
+}
+
+void setPlain (FerrovoxAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Counts the gestures and changes a parameter reports, and whether each change came inside a
+    gesture. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override
+    {
+        ++changes;
+        changesOutsideGesture += open ? 0 : 1;
+    }
+
+    void parameterGestureChanged (int, bool starting) override
+    {
+        starting ? ++begins : ++ends;
+        open = starting;
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0;
+    bool open = false;
+};
+
+class EditorWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepare (processor);
+        editor.reset (dynamic_cast<FerrovoxAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+    }
+
+    void TearDown() override { editor.reset(); }
+
+    FerrovoxAudioProcessor processor;
+    std::unique_ptr<FerrovoxAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (EditorWindow, OpensAtDesignSizeWithItsDeck)
+{
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (editor->getWidth(), 1400);
+    EXPECT_EQ (editor->getHeight(), 1320);
+    EXPECT_EQ (editor->contentLayer.getNumChildComponents(), 7 + 1 + 2 + 3 + 6 + 1 + 2 + 4 + 2 + 1 + 2);
+    EXPECT_EQ (editor->inputKnob.getName(), "input");
+    EXPECT_EQ (editor->outputKnob.getBounds(), juce::Rectangle<int> (1109, 1042, 112, 112));
+    EXPECT_TRUE (editor->tapeTypeButtons[0].getToggleState());
+    EXPECT_TRUE (editor->tapeSpeedButtons[1].getToggleState());
+    EXPECT_TRUE (editor->scopeModeButtons[0].getToggleState());
+    EXPECT_TRUE (editor->buttonA.getToggleState());
+    EXPECT_FALSE (editor->buttonB.getToggleState());
+    EXPECT_TRUE (editor->faceplateRenderer.faceplate.isValid());
+    EXPECT_TRUE (editor->inputMeter.getCache().isValid());
+    EXPECT_TRUE (editor->outputMeter.getCache().isValid());
+    EXPECT_EQ (&editor->inputKnob.getLookAndFeel(), &editor->lookAndFeel);
+}
+
+TEST_F (EditorWindow, ResizeKeepsTheAspectRatioWithinItsLimits)
+{
+    struct Case
+    {
+        int askedWidth, askedHeight, width, height;
+        float scale;
+    };
+
+    const Case cases[] = {
+        {700, 660, 700, 660, 0.5f},
+        {1750, 1650, 1750, 1650, 1.25f},
+        {300, 200, 700, 660, 0.5f},
+        {4000, 4000, 1750, 1650, 1.25f},
+        {1050, 990, 1050, 990, 0.75f},
+    };
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1400.0 / 1320.0, 1e-12);
+
+    for (const auto& c : cases)
+    {
+        auto bounds = juce::Rectangle<int> (c.askedWidth, c.askedHeight);
+        constrainer->checkBounds (bounds, editor->getBounds(), {0, 0, 10000, 10000}, false, false, true, true);
+        editor->setBounds (bounds.withPosition (0, 0));
+        EXPECT_EQ (editor->getWidth(), c.width) << c.askedWidth;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.askedWidth;
+        EXPECT_FLOAT_EQ (editor->contentLayer.scale, c.scale);
+        EXPECT_EQ (editor->contentLayer.getBoundsInParent(), juce::Rectangle<int> (0, 0, c.width, c.height));
+    }
+}
+
+TEST_F (EditorWindow, TickDrivesMetersReelsAndCounterFromTheFeed)
+{
+    feed (processor, 0.5f);
+    editor->tick();
+    EXPECT_TRUE (editor->leftReel.isRunning());
+    EXPECT_TRUE (editor->rightReel.isRunning());
+    EXPECT_NEAR (editor->deckTick.tapeCounter, 1.7, 1e-9);
+    EXPECT_GT (editor->inputMeter.getLevel(), -20.0f);
+    EXPECT_EQ (editor->outputMeter.getLevel(), editor->deckTick.output.displayedDb);
+
+    setPlain (processor, "tapespeed", 2.0f);
+    editor->tick();
+    EXPECT_NEAR (editor->deckTick.tapeCounter, 1.7 + 3.4, 1e-9);
+
+    feed (processor, 0.0f, 400); // long enough for the output's DC blocker and limiter to settle
+    const auto held = editor->deckTick.tapeCounter;
+
+    for (int i = 0; i < 200; ++i)
+        editor->tick();
+
+    EXPECT_FALSE (editor->leftReel.isRunning());
+    EXPECT_EQ (editor->deckTick.tapeCounter, held);
+    EXPECT_NEAR (editor->inputMeter.getLevel(), -20.0f, 1e-3f);
+    EXPECT_NEAR (editor->outputMeter.getLevel(), -20.0f, 1e-3f);
+}
+
+TEST_F (EditorWindow, AutomatedSelectorsLightTheirSwitchWithinOneTick)
+{
+    setPlain (processor, "tapetype", 2.0f);
+    setPlain (processor, "tapespeed", 0.0f);
+    editor->tick();
+    EXPECT_FALSE (editor->tapeTypeButtons[0].getToggleState());
+    EXPECT_TRUE (editor->tapeTypeButtons[2].getToggleState());
+    EXPECT_TRUE (editor->tapeSpeedButtons[0].getToggleState());
+    EXPECT_FALSE (editor->tapeSpeedButtons[1].getToggleState());
+}
+
+TEST_F (EditorWindow, SwitchesAndKnobMenuWriteInsideOneGesture)
+{
+    GestureCounter tapeType (*processor.apvts.getParameter ("tapetype"));
+    editor->tapeTypeButtons[1].onClick();
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("tapetype")->load(), 1.0f);
+    EXPECT_TRUE (editor->tapeTypeButtons[1].getToggleState());
+    EXPECT_FALSE (editor->tapeTypeButtons[0].getToggleState());
+    EXPECT_EQ (tapeType.begins, 1);
+    EXPECT_EQ (tapeType.ends, 1);
+    EXPECT_EQ (tapeType.changes, 1);
+    EXPECT_EQ (tapeType.changesOutsideGesture, 0);
+
+    GestureCounter speed (*processor.apvts.getParameter ("tapespeed"));
+    editor->tapeSpeedButtons[2].onClick();
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("tapespeed")->load(), 2.0f);
+    EXPECT_EQ (speed.begins, 1);
+    EXPECT_EQ (speed.ends, 1);
+    EXPECT_EQ (speed.changesOutsideGesture, 0);
+
+    GestureCounter drive (*processor.apvts.getParameter ("drive"));
+    editor->driveKnob.setValueAsGesture (0.7); // what the typed-value dialog applies
+    EXPECT_NEAR (processor.apvts.getRawParameterValue ("drive")->load(), 0.7f, 1e-6f);
+    EXPECT_EQ (drive.begins, 1);
+    EXPECT_EQ (drive.ends, 1);
+    EXPECT_GE (drive.changes, 1);
+    EXPECT_EQ (drive.changesOutsideGesture, 0);
+
+    editor->driveKnob.handleMenuResult (Orvendel::Knob::resetToDefaultItem);
+    EXPECT_NEAR (processor.apvts.getParameter ("drive")->getValue(),
+                 processor.apvts.getParameter ("drive")->getDefaultValue(), 1e-6f);
+    EXPECT_EQ (drive.begins, 2);
+    EXPECT_EQ (drive.ends, 2);
+    EXPECT_EQ (drive.changesOutsideGesture, 0);
+}
+
+TEST_F (EditorWindow, ScopeModeSwitchesChangeTheScope)
+{
+    editor->scopeModeButtons[1].onClick();
+    EXPECT_EQ (editor->scopeMode, 1);
+    EXPECT_EQ (editor->scope.mode, 1);
+    EXPECT_TRUE (editor->scopeModeButtons[1].getToggleState());
+    EXPECT_FALSE (editor->scopeModeButtons[0].getToggleState());
+}
+
+TEST_F (EditorWindow, ReadoutsFollowTheParameters)
+{
+    setPlain (processor, "input", -6.0f);
+    setPlain (processor, "output", 0.0f);
+    processor.apvts.getParameter ("drive")->setValueNotifyingHost (0.25f);
+    const auto texts = editor->readoutTexts();
+    EXPECT_EQ (texts[0], "-6.0 dB");
+    EXPECT_EQ (texts[1], "25%");
+    EXPECT_EQ (texts[6], "0.0 dB");
+}
+
+TEST_F (EditorWindow, PaintsTheDeckAtEverySize)
+{
+    for (int width : {700, 1400, 1750})
+    {
+        editor->setSize (width, width * 1320 / 1400);
+        const auto image = ferrovox::test::paintComponent (*editor);
+        const auto at = [&] (int x, int y) { return image.getPixelAt (x * width / 1400, y * width / 1400); };
+
+        // The window margin is the dark aluminium; the faceplate, the LCD and a lit switch show.
+        EXPECT_TRUE (coloursNear (at (3, 660), juce::Colour (0xffacaeb3).darker (0.4f), 3)) << width;
+        EXPECT_LT (at (625, 470).getBrightness(), 0.2f) << "counter glass " << width;
+        const auto lit = at (179, 1250); // left of the label
+        EXPECT_GT (lit.getRed(), lit.getBlue() + 40) << "the lit 456 lens " << width;
+    }
+}
+
+TEST (EditorLifecycle, OpensAndClosesWhileAudioAndAutomationRun)
+{
+    FerrovoxAudioProcessor processor;
+    prepare (processor);
+    std::atomic<bool> stop{false};
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (3);
+
+            while (!stop.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, 0.4f * (random.nextFloat() - 0.5f));
+
+                processor.processBlock (buffer, midi);
+            }
+        });
+
+    std::thread automation (
+        [&]
+        {
+            int step = 0;
+
+            while (!stop.load())
+            {
+                processor.apvts.getParameter ("tapetype")->setValueNotifyingHost ((float)(step % 3) / 2.0f);
+                processor.apvts.getParameter ("drive")->setValueNotifyingHost ((float)(step % 10) / 10.0f);
+                ++step;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        ferrovox::test::runMessageLoop (10);
+    }
+
+    stop = true;
+    audio.join();
+    automation.join();
+    SUCCEED();
+}
