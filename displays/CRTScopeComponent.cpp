@@ -54,7 +54,7 @@ CRTScopeComponent::CRTScopeComponent (FerrovoxAudioProcessor* processor) : CRTSc
 {
 }
 
-CRTScopeComponent::CRTScopeComponent (const ferrovox::MeterFeed& meterFeed) : feed (&meterFeed) { setOpaque (true); }
+CRTScopeComponent::CRTScopeComponent (const ferrovox::MeterFeed& meterFeed) : feed (&meterFeed) { setOpaque (false); }
 
 CRTScopeComponent::~CRTScopeComponent() = default;
 
@@ -103,8 +103,8 @@ void CRTScopeComponent::rebuildBg()
     juce::Image image (juce::Image::ARGB, juce::roundToInt (w * renderScale), juce::roundToInt (h * renderScale), true);
 
     {
+        // The case's rounded corners stay transparent, so the panel shows around them.
         juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff1a1a1e));
         g.addTransform (juce::AffineTransform::scale (renderScale));
 
         kestrune::paintScopeScreen (g, w, h, drawnMode (mode));
@@ -164,7 +164,8 @@ void CRTScopeComponent::drawScope (juce::Graphics& g, float w, float h) const
     g.setFont (juce::Font (8.0f));
     g.setColour (juce::Colour (0x804a7cc0));
     const auto captionY = (int)(h - 8.0f) - 13;
-    g.drawText ("INPUT", juce::Rectangle<int> (12, captionY, 52, 11), juce::Justification::centredLeft, true);
+    // Clear of the "-1" amplitude caption in the corner.
+    g.drawText ("INPUT", juce::Rectangle<int> (24, captionY, 52, 11), juce::Justification::centredLeft, true);
     g.drawText ("OUTPUT", juce::Rectangle<int> ((int)cx + 4, captionY, 52, 11), juce::Justification::centredLeft, true);
 }
 
@@ -206,7 +207,9 @@ void CRTScopeComponent::drawCorrelation (juce::Graphics& g, float w, float h) co
     g.fillRect (18 + third, 16, third, bh);
     g.fillRect (18 + 2 * third, 16, bw - 2 * third, bh);
 
-    const auto x = 18.0f + indicatorPosition (feed->correlation.load()) * (float)bw;
+    // The indicator's glow stays on the track at its ends.
+    const auto x = juce::jlimit (21.0f, 15.0f + (float)bw,
+                                 18.0f + indicatorPosition (feed->correlation.load()) * (float)bw);
     g.setColour (juce::Colour (0x664a7cc0));
     g.fillRect (juce::Rectangle<float> (x - 3.0f, 16.0f, 6.0f, (float)bh));
     g.setColour (juce::Colour (0xffeaf2fc));

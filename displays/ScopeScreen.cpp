@@ -91,12 +91,17 @@ namespace
             line (g, 8.0f + (float)k * sw / 10.0f, cy - 3.0f, 8.0f + (float)k * sw / 10.0f, cy + 3.0f, 0.7f);
     }
 
-    void paintTitleAndCaptions (juce::Graphics& g, float h)
+    void paintTitleAndCaptions (juce::Graphics& g, float h, CRTScopeComponent::Mode mode)
     {
         // The dim passes to the left leave a faint smear behind the final text.
         g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 9.5f, juce::Font::bold));
-        const std::pair<float, juce::uint32> passes[] = {
-            {15.0f, 0x125b8ad0}, {16.0f, 0x125b8ad0}, {17.0f, 0x125b8ad0}, {18.0f, 0x305b8ad0}, {18.0f, 0x605b8ad0}};
+        // The title starts clear of the "+1" axis caption in the corner.
+        constexpr float titleX = 30.0f;
+        const std::pair<float, juce::uint32> passes[] = {{titleX - 3.0f, 0x125b8ad0},
+                                                         {titleX - 2.0f, 0x125b8ad0},
+                                                         {titleX - 1.0f, 0x125b8ad0},
+                                                         {titleX, 0x305b8ad0},
+                                                         {titleX, 0x605b8ad0}};
 
         for (const auto& [x, colour] : passes)
         {
@@ -106,7 +111,12 @@ namespace
         }
 
         g.setColour (juce::Colour (0x285b8ad0));
-        line (g, 18.0f, 28.0f, 166.0f, 28.0f, 0.7f);
+        line (g, titleX, 28.0f, 166.0f, 28.0f, 0.7f);
+
+        // The amplitude captions belong to the waveform view; in the others they would run into
+        // the views' own captions and the correlation track.
+        if (mode != CRTScopeComponent::scopeMode)
+            return;
 
         g.setFont (juce::Font (8.0f));
         g.setColour (juce::Colour (0x99305a82));
@@ -170,8 +180,11 @@ namespace
         }
 
         g.setFont (juce::Font (9.0f, juce::Font::bold));
-        paintPhaseCaption (g, "M", cx - 7.0f, cy - r - 14.0f);
-        paintPhaseCaption (g, "S", cx - 7.0f, cy + r + 3.0f);
+        // Above and below the circle when the screen has room, otherwise beside the ends of the
+        // vertical axis, inside the screen and clear of the title.
+        const auto roomy = cy - r - 14.0f >= 10.0f && cy + r + 3.0f <= h - 21.0f;
+        paintPhaseCaption (g, "M", roomy ? cx - 7.0f : cx + 4.0f, roomy ? cy - r - 14.0f : 10.0f);
+        paintPhaseCaption (g, "S", roomy ? cx - 7.0f : cx + 4.0f, roomy ? cy + r + 3.0f : h - 21.0f);
         paintPhaseCaption (g, "L", cx - r - 14.0f, cy - 5.0f);
         paintPhaseCaption (g, "R", cx + r + 2.0f, cy - 5.0f);
     }
@@ -197,7 +210,7 @@ void paintScopeScreen (juce::Graphics& g, float w, float h, CRTScopeComponent::M
         paintGraticule (g, w, h);
     }
 
-    paintTitleAndCaptions (g, h);
+    paintTitleAndCaptions (g, h, mode);
 
     {
         juce::Graphics::ScopedSaveState saved (g);

@@ -135,9 +135,10 @@ void paintLampHousing (juce::Graphics& g, float w)
     g.fillEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f);
     g.setColour (juce::Colour (0xff484848));
     g.drawEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f, 0.8f);
+    // The caption sits left of the lamp: below it the panel's corner screw would cover it.
     g.setFont (juce::Font (7.0f));
     g.setColour (juce::Colour (0xb2888080));
-    g.drawText ("CLIP", juce::Rectangle<int> ((int)(w - 23.0f), 18, 18, 9), juce::Justification::centred, true);
+    g.drawText ("CLIP", juce::Rectangle<int> ((int)(w - 43.0f), 7, 22, 10), juce::Justification::centredRight, true);
 }
 
 void paintBadge (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& name)
@@ -219,6 +220,13 @@ juce::Rectangle<int> VuMeterComponent::faceBand (int width, int height) noexcept
     return juce::Rectangle<int> (0, inset, width, height - 2 * inset).getIntersection ({width, height});
 }
 
+juce::Rectangle<int> VuMeterComponent::hubSlot (int width, int height) noexcept
+{
+    const auto geo = geometry ((float)width, (float)height);
+    const auto top = (int)geo.face.getBottom() - 1;
+    return juce::Rectangle<int> ((int)geo.pivot.x - 24, top, 48, height - top).getIntersection ({width, height});
+}
+
 juce::Rectangle<int> VuMeterComponent::lampArea (int width, int height) noexcept
 {
     return juce::Rectangle<int> (width - 28, 5, 28, 20).getIntersection ({width, height});
@@ -237,6 +245,7 @@ void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
     }
 
     repaint (faceBand (getWidth(), getHeight()));
+    repaint (hubSlot (getWidth(), getHeight()));
 
     if (lampChanged)
         repaint (lampArea (getWidth(), getHeight()));
@@ -331,8 +340,13 @@ void VuMeterComponent::paint (juce::Graphics& g)
     const juce::Point<float> drop (2.5f, 2.5f);
 
     {
+        // The needle is clipped to the face and to the slot below it down to the hub on the
+        // frame, so that it stays attached to its pivot.
         juce::Graphics::ScopedSaveState saved (g);
-        clipToFace (g, geo.face);
+        juce::Path clip;
+        clip.addRoundedRectangle (geo.face, 3.0f);
+        clip.addRectangle (hubSlot (w, h).toFloat());
+        g.reduceClipRegion (clip);
 
         g.setColour (juce::Colour (0x38000000));
         g.fillPath (triangle (p + drop + across * 2.5f, p + drop - across * 2.5f, tip + drop));

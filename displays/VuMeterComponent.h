@@ -71,6 +71,10 @@ public:
         insets. */
     static juce::Rectangle<int> faceBand (int width, int height) noexcept;
 
+    /** The strip under the face between the scale and the hub on the frame, where the needle's
+        foot and counterweight show; a level change repaints it with the face band. */
+    static juce::Rectangle<int> hubSlot (int width, int height) noexcept;
+
     /** The corner that a lamp change repaints, clipped to the meter. */
     static juce::Rectangle<int> lampArea (int width, int height) noexcept;
 

@@ -133,7 +133,6 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
 
     scopeModeButtons[0].setToggleState (true, juce::dontSendNotification);
 
-    scope.setOpaque (true);
     contentLayer.addAndMakeVisible (scope);
     contentLayer.addAndMakeVisible (inputMeter);
     contentLayer.addAndMakeVisible (outputMeter);

@@ -118,7 +118,9 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
             if (a >= kTwoPi)
                 break;
 
-            strokeLine (g, centre, polar (centre, c, a), 0.8f);
+            // From a quarter radius out: at the centre the 63 faint lines would pile up into a
+            // bright dot.
+            strokeLine (g, polar (centre, 0.25f * c, a), polar (centre, c, a), 0.8f);
         }
     }
 

@@ -13,7 +13,6 @@ namespace
     constexpr float width = 622.0f, height = 258.0f;
     constexpr float outerCorner = 9.0f;
     constexpr float inset = 0.053333335f * height, faceCorner = 3.0f;
-    constexpr float screwInset = 7.0f, screwRadius = 3.1f;
     constexpr float pixel = 0.7f;
 
     /** The plate's outline, reaching a little past the image's edges so that the frame is
@@ -31,27 +30,6 @@ namespace
                              faceCorner);
     }
 
-    /** A small blackened screw head, slot at its own angle. */
-    Rgba screwHead (Rgba under, Vec2 local, float slotAngle)
-    {
-        const auto d = length (local);
-        if (d > screwRadius + 1.5f)
-            return under;
-
-        const auto light = houseLight();
-        under = over (under, Rgba{0, 0, 0, 0.45f},
-                      coverage (length ({local.x - 0.5f, local.y - 0.7f}) - screwRadius - 0.3f, 1.0f));
-
-        const auto t = d / screwRadius;
-        const Vec2 dir{d > 1.0e-3f ? local.x / d : 0.0f, d > 1.0e-3f ? local.y / d : 0.0f};
-        const auto n = normalise ({dir.x * t * 1.2f, dir.y * t * 1.2f, 1.0f});
-        auto head = grey (0.13f + litMetal (n, light, 0.16f, 0.30f, 18.0f));
-
-        const Vec2 axis{std::cos (slotAngle), std::sin (slotAngle)};
-        const auto across = std::abs (local.x * axis.y - local.y * axis.x);
-        head = over (head, grey (0.03f), coverage (across - 0.45f, 0.5f));
-        return over (under, head, coverage (d - screwRadius, pixel));
-    }
 } // namespace
 
 juce::Image paintMeterPlate()
@@ -103,14 +81,6 @@ juce::Image paintMeterPlate()
             auto frame = scaled (frameBlack, 0.85f + 0.25f * frameGrain.brushed (p.x * 2.0f, p.y * 1.2f) * 0.3f);
             frame = lifted (
                 frame, litMetal (n, light, 0.10f, 0.22f, 14.0f) - litMetal ({0, 0, 1}, light, 0.10f, 0.22f, 14.0f));
-
-            const Vec2 corners[] = {{screwInset, screwInset},
-                                    {width - screwInset, screwInset},
-                                    {screwInset, height - screwInset},
-                                    {width - screwInset, height - screwInset}};
-            const float slots[] = {0.4f, 1.9f, 2.6f, 1.1f};
-            for (int i = 0; i < 4; ++i)
-                frame = screwHead (frame, {p.x - corners[i].x, p.y - corners[i].y}, slots[i]);
 
             // Where the frame meets the face it throws a soft shadow down and to the right.
             const auto shadowDepth = faceDistance ({p.x - 1.6f, p.y - 2.2f});
