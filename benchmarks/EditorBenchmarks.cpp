@@ -21,16 +21,15 @@ constexpr int kSamplesPerTick = 2400;
 /** A processor and its editor at a window width and render scale, drawing into an image. */
 struct Bench
 {
-    Bench (int width, float scale)
+    Bench (int width, float renderScale) : scale (renderScale)
     {
         processor.setRateAndBufferSizeDetails (kRate, kSamplesPerTick);
         processor.prepareToPlay (kRate, kSamplesPerTick);
         editor.reset (dynamic_cast<FerrovoxAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        editor->setFixedRenderScale (scale);
+        editor->setFixedRenderScale (renderScale);
         editor->setSize (width, juce::roundToInt (width * 1320.0 / 1400.0));
-        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * scale),
-                             juce::roundToInt ((float)editor->getHeight() * scale), true);
-        this->scale = scale;
+        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * renderScale),
+                             juce::roundToInt ((float)editor->getHeight() * renderScale), true);
     }
 
     ~Bench() { editor.reset(); }
@@ -79,19 +78,19 @@ struct Bench
         editor->paintEntireComponent (g, false);
     }
 
+    float scale;
     FerrovoxAudioProcessor processor;
     std::unique_ptr<FerrovoxAudioProcessorEditor> editor;
     juce::AudioBuffer<float> buffer{2, kSamplesPerTick};
     juce::MidiBuffer midi;
     juce::Image image;
     juce::int64 position = 0;
-    float scale = 1.0f;
 };
 
 void setLabel (benchmark::State& state, const char* what)
 {
-    state.SetLabel (juce::String (what) + " width " + juce::String (state.range (0)) + ", render scale "
-                    + juce::String (state.range (1)))
+    state.SetLabel ((juce::String (what) + " width " + juce::String (state.range (0)) + ", render scale "
+                     + juce::String (state.range (1)))
                         .toStdString());
 }
 

@@ -139,6 +139,9 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     contentLayer.addAndMakeVisible (leftReel);
     contentLayer.addAndMakeVisible (rightReel);
 
+    for (size_t i = 0; i < knobParameters.size(); ++i)
+        knobParameters[i] = apvts.getParameter (kKnobParameters[i]);
+
     tapeTypeValue = apvts.getRawParameterValue ("tapetype");
     tapeSpeedValue = apvts.getRawParameterValue ("tapespeed");
 
@@ -343,15 +346,14 @@ std::array<juce::String, 7> FerrovoxAudioProcessorEditor::readoutTexts() const
 
     for (size_t i = 0; i < texts.size(); ++i)
     {
-        const juce::String id (kKnobParameters[i]);
-        auto* parameter = processor.apvts.getParameter (id);
+        auto* parameter = knobParameters[i];
 
         if (parameter == nullptr)
             continue;
 
-        texts[i] = (id == "input" || id == "output")
-            ? kestrune::decibelReadout (processor.apvts.getRawParameterValue (id)->load())
-            : kestrune::percentReadout (parameter->getValue());
+        // Input and output read in dB, the others in percent of their range.
+        texts[i] = (i == 0 || i == 6) ? kestrune::decibelReadout (parameter->convertFrom0to1 (parameter->getValue()))
+                                      : kestrune::percentReadout (parameter->getValue());
     }
 
     return texts;

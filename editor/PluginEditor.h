@@ -135,6 +135,7 @@ private:
     void setUpSwitch (TransportSwitch&, const juce::String& text, float cornerRadius, float fontSize);
 
     float fixedRenderScale = 0.0f;
+    std::array<juce::RangedAudioParameter*, 7> knobParameters{};
     std::atomic<float>* tapeTypeValue = nullptr;
     std::atomic<float>* tapeSpeedValue = nullptr;
 

@@ -338,8 +338,14 @@ TEST (CRTScopeViews, CorrelationIndicatorSitsAtTheEndsAndTheMiddle)
     ScopeFixture fixture (CRTScopeComponent::correlationMode);
     constexpr float left = 18.0f, width = 164.0f; // the track for a screen 184 wide
 
-    const std::pair<float, float> cases[] = {
-        {-1.0f, left}, {0.0f, left + width / 2.0f}, {1.0f, left + width}, {-4.0f, left}, {1.7f, left + width}};
+    // At the ends the indicator stops half its glow (3 units) inside the track, so it never
+    // pokes past the track's rounded ends.
+    const std::pair<float, float> cases[] = {{-1.0f, left + 3.0f},
+                                             {-0.95f, left + 0.025f * width},
+                                             {0.0f, left + width / 2.0f},
+                                             {1.0f, left + width - 3.0f},
+                                             {-4.0f, left + 3.0f},
+                                             {1.7f, left + width - 3.0f}};
 
     for (const auto& [correlation, x] : cases)
     {

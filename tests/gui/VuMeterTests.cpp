@@ -235,12 +235,18 @@ TEST (VuMeterRepaint, LevelRepaintsTheFaceBandAndALampChangeTheLampCorner)
         {-5.0f, false, false},  // the same level still repaints the band
     };
 
-    for (const auto& [width, height, band, lamp] :
-         {std::tuple (622, 258, juce::Rectangle<int> (0, 13, 622, 232), juce::Rectangle<int> (594, 5, 28, 20)),
-          std::tuple (20, 40, juce::Rectangle<int> (0, 2, 20, 36), juce::Rectangle<int> (0, 5, 20, 20)),
-          std::tuple (100, 18, juce::Rectangle<int> (0, 0, 100, 18), juce::Rectangle<int> (72, 5, 28, 13))})
+    // A level change repaints the face band and the slot below it down to the hub, where the
+    // needle's foot shows.
+    for (const auto& [width, height, band, hub, lamp] :
+         {std::tuple (622, 258, juce::Rectangle<int> (0, 13, 622, 232), juce::Rectangle<int> (287, 243, 48, 15),
+                      juce::Rectangle<int> (594, 5, 28, 20)),
+          std::tuple (20, 40, juce::Rectangle<int> (0, 2, 20, 36), juce::Rectangle<int> (0, 36, 20, 4),
+                      juce::Rectangle<int> (0, 5, 20, 20)),
+          std::tuple (100, 18, juce::Rectangle<int> (0, 0, 100, 18), juce::Rectangle<int> (26, 16, 48, 2),
+                      juce::Rectangle<int> (72, 5, 28, 13))})
     {
         EXPECT_EQ (VuMeterComponent::faceBand (width, height), band);
+        EXPECT_EQ (VuMeterComponent::hubSlot (width, height), hub);
         EXPECT_EQ (VuMeterComponent::lampArea (width, height), lamp);
 
         VuMeterComponent meter ("OUT");
@@ -254,7 +260,7 @@ TEST (VuMeterRepaint, LevelRepaintsTheFaceBandAndALampChangeTheLampCorner)
             recorder->clear();
             meter.setLevel (step.level, step.lamp);
 
-            std::vector<juce::Rectangle<int>> expected{band};
+            std::vector<juce::Rectangle<int>> expected{band, hub};
             if (step.lampRepainted)
                 expected.push_back (lamp);
 

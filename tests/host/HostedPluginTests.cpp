@@ -345,3 +345,28 @@ TEST_P (HostedPlugin, HostBypassPassesTheInputDelayedByTheLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
+
+TEST_P (HostedPlugin, OpensAndClosesTheDeckEditor)
+{
+    // JUCE's LV2 UI host sets window-manager properties that do not exist on a bare virtual display.
+    if (GetParam() == Format::lv2)
+        GTEST_SKIP() << "the LV2 UI needs a window manager on the display";
+
+    auto hosted = load (GetParam(), 48000.0, 512);
+    ASSERT_NE (hosted.instance, nullptr);
+    hosted.instance->prepareToPlay (48000.0, 512);
+    settle (*hosted.instance, 512);
+    ASSERT_TRUE (hosted.instance->hasEditor());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        // The deck opens at its design size (the generic parameter list would be far smaller).
+        EXPECT_EQ (editor->getWidth(), 1400) << round;
+        EXPECT_EQ (editor->getHeight(), 1320) << round;
+        settle (*hosted.instance, 512);
+    }
+
+    hosted.instance->releaseResources();
+}
