@@ -94,30 +94,16 @@ void setLabel (benchmark::State& state, const char* what)
                         .toStdString());
 }
 
-void BM_TickAndPaint (benchmark::State& state)
-{
-    Bench bench ((int)state.range (0), (float)state.range (1));
-    const auto regions = bench.tickRegions();
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        bench.runAudio();
-        state.ResumeTiming();
-
-        bench.editor->tick();
-        bench.paint (regions);
-    }
-
-    setLabel (state, "tick + its painting,");
-}
-
-void BM_TickAndPaintWithReels (benchmark::State& state)
+/** Ticks with audio running and paints what the tick invalidates, plus both reels' own
+    repaint when withReels is set. */
+void tickAndPaint (benchmark::State& state, bool withReels)
 {
     Bench bench ((int)state.range (0), (float)state.range (1));
     auto regions = bench.tickRegions();
-    regions.add (bench.editor->getLocalArea (&bench.editor->leftReel, bench.editor->leftReel.getLocalBounds()));
-    regions.add (bench.editor->getLocalArea (&bench.editor->rightReel, bench.editor->rightReel.getLocalBounds()));
+
+    if (withReels)
+        for (auto* reel : {&bench.editor->leftReel, &bench.editor->rightReel})
+            regions.add (bench.editor->getLocalArea (reel, reel->getLocalBounds()));
 
     for (auto _ : state)
     {
@@ -129,8 +115,12 @@ void BM_TickAndPaintWithReels (benchmark::State& state)
         bench.paint (regions);
     }
 
-    setLabel (state, "tick + its painting + both reels' own repaint,");
+    setLabel (state, withReels ? "tick + its painting + both reels' own repaint," : "tick + its painting,");
 }
+
+void BM_TickAndPaint (benchmark::State& state) { tickAndPaint (state, false); }
+
+void BM_TickAndPaintWithReels (benchmark::State& state) { tickAndPaint (state, true); }
 
 void BM_Layout (benchmark::State& state)
 {

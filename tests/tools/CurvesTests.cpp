@@ -1,7 +1,7 @@
 // Runs ferrovox-curves end to end and holds its key figures to the documented behaviour of the
 // chain, so that a published curve cannot silently disagree with the processor.
 
-#include <juce_core/juce_core.h>
+#include "support/ChildRun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +10,11 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using ferrovox::testsupport::ChildRun;
 
-Run runCurves (const juce::StringArray& args)
+ChildRun runCurves (const juce::StringArray& args)
 {
-    juce::StringArray command { FERROVOX_CURVES_PATH };
-    command.addArray (args);
-    juce::ChildProcess process;
-    Run run;
-    if (process.start (command))
-    {
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (600000);
-        run.exitCode = (int) process.getExitCode();
-    }
-    return run;
+    return ferrovox::testsupport::runProgram (FERROVOX_CURVES_PATH, args, 600000);
 }
 
 std::map<juce::String, double> readFigures (const juce::File& file)

@@ -2,36 +2,18 @@
 // says so, never reports a failed write as success and never replaces OUT with a damaged file.
 
 #include "support/AudioFiles.h"
+#include "support/ChildRun.h"
 #include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runCommand (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    Run result;
-    if (process.start (command))
-    {
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        result.exitCode = (int) process.getExitCode();
-    }
-    return result;
-}
+using Run = ferrovox::testsupport::ChildRun;
 
 Run render (const juce::StringArray& args)
 {
-    juce::StringArray command { FERROVOX_RENDER_PATH };
-    command.addArray (args);
-    return runCommand (command);
+    return ferrovox::testsupport::runProgram (FERROVOX_RENDER_PATH, args, 120000);
 }
 
 juce::AudioBuffer<float> noise (int numChannels, int numSamples)
@@ -277,7 +259,7 @@ TEST_F (RendererFaults, AFailingWriteLeavesTheOldOutputAndSaysWhy)
 
     const auto command = "trap '' XFSZ; ulimit -f 100; exec '" + juce::String (FERROVOX_RENDER_PATH) + "' '"
                        + in.getFullPathName() + "' '" + output.getFullPathName() + "'";
-    const auto result = runCommand ({ "/bin/sh", "-c", command });
+    const auto result = ferrovox::testsupport::runProgram ("/bin/sh", { "-c", command }, 120000);
     EXPECT_EQ (result.exitCode, 1) << result.output;
     EXPECT_TRUE (result.output.startsWith ("ferrovox-render: error: writing 'out.wav' failed (write failed: File too large)"))
         << result.output;
@@ -299,7 +281,7 @@ TEST_F (RendererFaults, AFullDiskLeavesTheOldOutputAndSaysWhy)
                       + "printf 'an earlier render' > '" + diskPath + "/out.wav'; '" + juce::String (FERROVOX_RENDER_PATH) + "' '"
                       + in.getFullPathName() + "' '" + diskPath + "/out.wav'; echo \"exit=$?\"; "
                       + "echo \"kept=$(cat '" + diskPath + "/out.wav')\"; echo \"files=$(ls -A '" + diskPath + "' | tr '\\n' ' ')\"";
-    const auto result = runCommand ({ "unshare", "-m", "/bin/sh", "-c", script });
+    const auto result = ferrovox::testsupport::runProgram ("unshare", { "-m", "/bin/sh", "-c", script }, 120000);
     if (! result.output.contains ("exit="))
         GTEST_SKIP() << "cannot mount a tmpfs in a private namespace here: " << result.output;
 

@@ -1,6 +1,7 @@
 // Runs the ferrovox-render executable end to end.
 
 #include "support/AudioFiles.h"
+#include "support/ChildRun.h"
 #include "support/Signals.h"
 #include "support/StateBlocks.h"
 
@@ -14,25 +15,11 @@ extern char** environ;
 
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using Result = ferrovox::testsupport::ChildRun;
 
 Result runRenderer (const juce::StringArray& args)
 {
-    juce::StringArray command { FERROVOX_RENDER_PATH };
-    command.addArray (args);
-    juce::ChildProcess process;
-    Result result;
-    if (process.start (command))
-    {
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = (int) process.getExitCode();
-    }
-    return result;
+    return ferrovox::testsupport::runProgram (FERROVOX_RENDER_PATH, args, 60000);
 }
 
 juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, int seed)
