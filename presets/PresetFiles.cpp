@@ -1,0 +1,128 @@
+#include "PresetFiles.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ferrovox
+{
+
+namespace
+{
+    /** The deepest nesting of objects and arrays in a JSON text, ignoring brackets in strings. */
+    int nestingDepth (const juce::String& text)
+    {
+        int depth = 0, deepest = 0;
+        bool inString = false, escaped = false;
+        juce::juce_wchar quote = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == quote)
+                    inString = false;
+                continue;
+            }
+
+            if (c == '"' || c == '\'')
+            {
+                inString = true;
+                quote = c;
+            }
+            else if (c == '{' || c == '[')
+            {
+                deepest = std::max (deepest, ++depth);
+            }
+            else if (c == '}' || c == ']')
+            {
+                depth = std::max (0, depth - 1);
+            }
+        }
+
+        return deepest;
+    }
+} // namespace
+
+juce::var parseJsonText (const juce::String& text)
+{
+    if (nestingDepth (text) > kMaxJsonNesting)
+        return {};
+
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+
+    return result;
+}
+
+juce::var readJsonFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+        return {};
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    if (stream.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+        return {};
+
+    return parseJsonText (data.toString());
+}
+
+float jsonToFloat (const juce::var& value)
+{
+    const auto number = (double) value;
+    if (! std::isfinite (number))
+        return 0.0f;
+
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, number);
+}
+
+int jsonToTapeType (const juce::var& value)
+{
+    const auto number = (double) value;
+    if (! std::isfinite (number))
+        return 0;
+
+    // Far outside any index, yet safe to truncate into an int.
+    return (int) juce::jlimit (-1.0e6, 1.0e6, number);
+}
+
+bool writeTextFileSafely (const juce::File& file, const juce::String& text)
+{
+    if (file.isDirectory())
+        return false;
+
+    const auto temp = file.getSiblingFile ("." + file.getFileName() + ".tmp").getNonexistentSibling (false);
+
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temp);
+        if (stream.openedOk())
+        {
+            written = stream.writeText (text, false, false, nullptr);
+            stream.flush();
+            written = written && stream.getStatus().wasOk();
+        }
+    }
+
+    const auto utf8Size = (juce::int64) text.getNumBytesAsUTF8();
+    written = written && temp.getSize() == utf8Size && temp.loadFileAsString() == text;
+
+    if (written && temp.replaceFileIn (file))
+        return true;
+
+    temp.deleteFile();
+    return false;
+}
+
+} // namespace ferrovox

@@ -1,0 +1,111 @@
+#include "UserPresetStore.h"
+
+#include "PresetFiles.h"
+
+namespace ferrovox
+{
+
+PresetLocations PresetLocations::standard()
+{
+    return { juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                 .getChildFile ("Orvendel/Ferrovox/presets.json"),
+             juce::File::getSpecialLocation (juce::File::userDesktopDirectory) };
+}
+
+UserPresetStore::UserPresetStore (juce::File presetsFile) : file (std::move (presetsFile)) {}
+
+CustomPresetList UserPresetStore::fromJson (const juce::var& root, int* namedEntries)
+{
+    CustomPresetList presets;
+    int named = 0;
+
+    if (const auto* entries = root.getProperty ("presets", {}).getArray(); root.isObject() && entries != nullptr)
+    {
+        for (const auto& entry : *entries)
+        {
+            const auto name = entry.getProperty ("name", {}).toString();
+            if (name.isEmpty())
+                continue;
+
+            ++named;
+            if (presets.size() >= kMaxCustomPresets)
+                continue;
+
+            PresetValues values;
+            values.drive = jsonToFloat (entry.getProperty ("drive", {}));
+            values.warmth = jsonToFloat (entry.getProperty ("warmth", {}));
+            values.bias = jsonToFloat (entry.getProperty ("bias", {}));
+            values.output = jsonToFloat (entry.getProperty ("output", {}));
+            values.flutter = jsonToFloat (entry.getProperty ("flutter", {}));
+            values.hiss = jsonToFloat (entry.getProperty ("hiss", {}));
+            values.input = jsonToFloat (entry.getProperty ("input", {}));
+            values.tapeType = jsonToTapeType (entry.getProperty ("tapetype", {}));
+            presets.add ({ name, values });
+        }
+    }
+
+    if (namedEntries != nullptr)
+        *namedEntries = named;
+
+    return presets;
+}
+
+CustomPresetList UserPresetStore::load() const
+{
+    return fromJson (readJsonFile (file));
+}
+
+juce::String UserPresetStore::toJson (const CustomPresetList& presets)
+{
+    juce::Array<juce::var> entries;
+
+    for (const auto& preset : presets)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("name", preset.name);
+        entry->setProperty ("drive", (double) preset.values.drive);
+        entry->setProperty ("warmth", (double) preset.values.warmth);
+        entry->setProperty ("bias", (double) preset.values.bias);
+        entry->setProperty ("output", (double) preset.values.output);
+        entry->setProperty ("flutter", (double) preset.values.flutter);
+        entry->setProperty ("hiss", (double) preset.values.hiss);
+        entry->setProperty ("input", (double) preset.values.input);
+        entry->setProperty ("tapetype", preset.values.tapeType);
+        entries.add (juce::var (entry));
+    }
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("presets", entries);
+    return juce::JSON::toString (juce::var (root), false, 15);
+}
+
+bool UserPresetStore::needsBackup() const
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto root = readJsonFile (file);
+    if (! root.isObject() || ! root.getProperty ("presets", {}).isArray())
+        return true;
+
+    int named = 0;
+    fromJson (root, &named);
+    return named > kMaxCustomPresets;
+}
+
+bool UserPresetStore::save (const CustomPresetList& presets) const
+{
+    file.getParentDirectory().createDirectory();
+
+    if (needsBackup())
+    {
+        const auto backup = file.getSiblingFile (file.getFileName() + ".bak").getNonexistentSibling (true);
+        if (! file.copyFileTo (backup))
+            return false;
+        lastBackup = backup;
+    }
+
+    return writeTextFileSafely (file, toJson (presets));
+}
+
+} // namespace ferrovox

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PresetTypes.h"
+
+namespace ferrovox
+{
+
+/** Where presets live on disk. The defaults are the user's real folders; tests point them
+    elsewhere. */
+struct PresetLocations
+{
+    /** The user preset store: "Orvendel/Ferrovox/presets.json" in the application-data folder. */
+    juce::File presetsFile;
+    /** The folder in which an export is first suggested: the user's desktop. */
+    juce::File desktopFolder;
+
+    static PresetLocations standard();
+};
+
+/** The user's presets in one JSON file shared by every instance.
+
+    Loading takes the first ten named entries and never fails (an unusable file loads as an empty
+    list). Saving replaces the whole file safely; a file that cannot be read back as a preset list,
+    or holds more presets than are loaded, is first kept beside it as a backup, so nothing the user
+    had is overwritten.
+*/
+class UserPresetStore
+{
+public:
+    explicit UserPresetStore (juce::File presetsFile);
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    CustomPresetList load() const;
+
+    /** Writes `presets`, creating the folders first. Returns false when the file could not be
+        written (or the old one could not be backed up), leaving the old file in place. */
+    bool save (const CustomPresetList& presets) const;
+
+    /** The backup a save made of an unreadable file, if it made one. */
+    const juce::File& getLastBackup() const noexcept { return lastBackup; }
+
+    /** The file's JSON text for a list. */
+    static juce::String toJson (const CustomPresetList& presets);
+
+    /** The presets held by a parsed file, applying the loading rules; `namedEntries` receives
+        the number of named entries it had (which may exceed the limit). */
+    static CustomPresetList fromJson (const juce::var& root, int* namedEntries = nullptr);
+
+private:
+    bool needsBackup() const;
+
+    juce::File file;
+    mutable juce::File lastBackup;
+};
+
+} // namespace ferrovox
