@@ -25,7 +25,7 @@ juce::String toText (const CustomPresetData& preset)
 ReadResult parse (const juce::var& root)
 {
     ReadResult result;
-    if (! root.isObject())
+    if (root.getDynamicObject() == nullptr) // arrays count as objects to juce::var
         return result;
 
     result.preset.name = root.getProperty ("name", {}).toString();

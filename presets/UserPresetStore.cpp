@@ -14,12 +14,12 @@ PresetLocations PresetLocations::standard()
 
 UserPresetStore::UserPresetStore (juce::File presetsFile) : file (std::move (presetsFile)) {}
 
-CustomPresetList UserPresetStore::fromJson (const juce::var& root, int* namedEntries)
+CustomPresetList UserPresetStore::fromJson (const juce::var& root)
 {
     CustomPresetList presets;
-    int named = 0;
 
-    if (const auto* entries = root.getProperty ("presets", {}).getArray(); root.isObject() && entries != nullptr)
+    if (const auto* entries = root.getProperty ("presets", {}).getArray();
+        root.getDynamicObject() != nullptr && entries != nullptr)
     {
         for (const auto& entry : *entries)
         {
@@ -27,9 +27,8 @@ CustomPresetList UserPresetStore::fromJson (const juce::var& root, int* namedEnt
             if (name.isEmpty())
                 continue;
 
-            ++named;
             if (presets.size() >= kMaxCustomPresets)
-                continue;
+                break;
 
             PresetValues values;
             values.drive = jsonToFloat (entry.getProperty ("drive", {}));
@@ -43,9 +42,6 @@ CustomPresetList UserPresetStore::fromJson (const juce::var& root, int* namedEnt
             presets.add ({ name, values });
         }
     }
-
-    if (namedEntries != nullptr)
-        *namedEntries = named;
 
     return presets;
 }
@@ -85,12 +81,7 @@ bool UserPresetStore::needsBackup() const
         return false;
 
     const auto root = readJsonFile (file);
-    if (! root.isObject() || ! root.getProperty ("presets", {}).isArray())
-        return true;
-
-    int named = 0;
-    fromJson (root, &named);
-    return named > kMaxCustomPresets;
+    return root.getDynamicObject() == nullptr || ! root.getProperty ("presets", {}).isArray();
 }
 
 bool UserPresetStore::save (const CustomPresetList& presets) const

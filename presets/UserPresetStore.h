@@ -20,9 +20,8 @@ struct PresetLocations
 /** The user's presets in one JSON file shared by every instance.
 
     Loading takes the first ten named entries and never fails (an unusable file loads as an empty
-    list). Saving replaces the whole file safely; a file that cannot be read back as a preset list,
-    or holds more presets than are loaded, is first kept beside it as a backup, so nothing the user
-    had is overwritten.
+    list). Saving replaces the whole file safely; a file that cannot be read as a preset list is
+    first kept beside it as a backup, so what the user had is never overwritten.
 */
 class UserPresetStore
 {
@@ -43,9 +42,8 @@ public:
     /** The file's JSON text for a list. */
     static juce::String toJson (const CustomPresetList& presets);
 
-    /** The presets held by a parsed file, applying the loading rules; `namedEntries` receives
-        the number of named entries it had (which may exceed the limit). */
-    static CustomPresetList fromJson (const juce::var& root, int* namedEntries = nullptr);
+    /** The presets held by a parsed file, applying the loading rules. */
+    static CustomPresetList fromJson (const juce::var& root);
 
 private:
     bool needsBackup() const;

@@ -1,0 +1,241 @@
+// Export and import of single presets as .tapepatch files.
+
+#include "PresetTestHelpers.h"
+
+#include "presets/PresetFiles.h"
+#include "presets/TapePatch.h"
+
+namespace ferrovox::test
+{
+namespace
+{
+class ExchangeFiles : public PresetFixture
+{
+protected:
+    juce::File writeFile (const juce::String& name, const juce::String& text)
+    {
+        const auto file = root.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    void import (const juce::File& file)
+    {
+        dialogs->chosenFile = file;
+        manager->doImport();
+    }
+
+    void expectOnlyMessage (const juce::String& title, const juce::String& text)
+    {
+        ASSERT_EQ (dialogs->messages.size(), 1u);
+        EXPECT_EQ (dialogs->messages[0].title, title);
+        EXPECT_EQ (dialogs->messages[0].text, text);
+    }
+};
+
+TEST_F (ExchangeFiles, ExportingVintageLoFiSuggestsItsNameOnTheDesktopAndWritesTheFormat)
+{
+    auto& presets = makeManager();
+    const auto chosen = root.getChildFile ("chosen.tapepatch");
+    dialogs->chosenFile = chosen;
+    presets.doExport (5);
+
+    ASSERT_EQ (dialogs->fileRequests.size(), 1u);
+    const auto& request = dialogs->fileRequests[0];
+    EXPECT_EQ (request.title, "Export Preset");
+    EXPECT_EQ (request.initialFile, locations.desktopFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
+    EXPECT_EQ (request.pattern, "*.tapepatch");
+    EXPECT_TRUE (request.saving);
+    expectOnlyMessage ("Export Successful", "\"Vintage Lo-Fi\" exported successfully!");
+
+    const auto written = juce::JSON::parse (chosen);
+    auto* object = written.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    juce::StringArray keys;
+    for (const auto& property : object->getProperties())
+        keys.add (property.name.toString());
+    EXPECT_EQ (keys.joinIntoString (","), "name,version,author,drive,warmth,bias,output,input,flutter,hiss,tapetype");
+    EXPECT_EQ (written["name"].toString(), "Vintage Lo-Fi");
+    EXPECT_EQ (written["version"].toString(), "1.3");
+    EXPECT_TRUE (written["author"].isString());
+    EXPECT_EQ (written["author"].toString(), "");
+    EXPECT_EQ ((float) (double) written["bias"], -0.08f);
+    EXPECT_EQ ((double) written["input"], 0.0);
+    EXPECT_TRUE (written["tapetype"].isInt());
+    EXPECT_EQ ((int) written["tapetype"], 0);
+}
+
+TEST_F (ExchangeFiles, ExportWithNothingSelectedAsksForASelectionAndOpensNoChooser)
+{
+    auto& presets = makeManager();
+    presets.doExport (0);
+    presets.doExport (-1);
+    EXPECT_TRUE (dialogs->fileRequests.empty());
+    ASSERT_EQ (dialogs->messages.size(), 2u);
+    EXPECT_EQ (dialogs->messages[0].title, "Export Preset");
+    EXPECT_EQ (dialogs->messages[0].text, "Please select a preset from the dropdown first.");
+
+    presets.doExport (42); // names no preset: silently nothing
+    EXPECT_TRUE (dialogs->fileRequests.empty());
+    EXPECT_EQ (dialogs->messages.size(), 2u);
+}
+
+TEST_F (ExchangeFiles, ACancelledChooserWritesNothing)
+{
+    auto& presets = makeManager();
+    presets.doExport (3);
+    presets.doImport();
+    EXPECT_EQ (dialogs->fileRequests.size(), 2u);
+    EXPECT_TRUE (dialogs->messages.empty());
+    EXPECT_TRUE (presets.getCustomPresets().isEmpty());
+}
+
+TEST_F (ExchangeFiles, AFailedExportWriteIsReportedNotCelebrated)
+{
+    auto& presets = makeManager();
+    dialogs->chosenFile = root.getChildFile ("no such folder/x.tapepatch");
+    presets.doExport (1);
+    ASSERT_EQ (dialogs->messages.size(), 1u);
+    EXPECT_EQ (dialogs->messages[0].title, "Export Failed");
+    EXPECT_TRUE (dialogs->messages[0].text.contains ("x.tapepatch"));
+}
+
+TEST_F (ExchangeFiles, AnExportedUserPresetImportsBackIdentically)
+{
+    auto& presets = makeManager();
+    setPlain ("drive", 0.123456f);
+    setPlain ("bias", -0.321f);
+    setPlain ("output", -7.77f);
+    setPlain ("input", 3.3f);
+    setPlain ("warmth", 0.999f);
+    setPlain ("tapetype", 2.0f);
+    saveAs ("Round Trip");
+
+    const auto file = root.getChildFile ("trip.tapepatch");
+    dialogs->chosenFile = file;
+    presets.doExport (100);
+    ASSERT_TRUE (file.existsAsFile());
+
+    dialogs->messages.clear();
+    import (file);
+
+    ASSERT_EQ (presets.getCustomPresets().size(), 2);
+    EXPECT_EQ (presets.getCustomPresets()[1], presets.getCustomPresets()[0]);
+    EXPECT_EQ (dialogs->fileRequests.back().title, "Import Preset");
+    EXPECT_EQ (dialogs->fileRequests.back().initialFile, juce::File());
+    EXPECT_FALSE (dialogs->fileRequests.back().saving);
+}
+
+TEST_F (ExchangeFiles, AnImportIsAddedSelectedAndStoredButNotApplied)
+{
+    auto& presets = makeManager();
+    int listChanges = 0;
+    presets.onPresetListChanged = [&] { ++listChanges; };
+    const auto before = live();
+
+    import (writeFile ("only-name.tapepatch", R"({ "name": "  Bare  " })"));
+
+    expectOnlyMessage ("Import Successful", "\"  Bare  \" added to My Presets.");
+    ASSERT_EQ (presets.getCustomPresets().size(), 1);
+    EXPECT_EQ (presets.getCustomPresets()[0].name, "  Bare  "); // as read, not trimmed
+    EXPECT_EQ (presets.getCustomPresets()[0].values, PresetValues {});
+    EXPECT_EQ (presets.getCurrentPresetId(), 100);
+    EXPECT_EQ (listChanges, 1);
+    EXPECT_EQ (live(), before);
+    EXPECT_EQ (UserPresetStore (locations.presetsFile).load().size(), 1);
+}
+
+TEST_F (ExchangeFiles, UnusableFilesGiveTheirMessagesAndChangeNothing)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String content;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "plain text", "just some words", "Invalid .tapepatch file." },
+        { "empty file", "", "Invalid .tapepatch file." },
+        { "array", R"([{"name": "x"}])", "Invalid .tapepatch file." },
+        { "number", "42", "Invalid .tapepatch file." },
+        { "too large", "{\"name\": \"Big\"}" + juce::String::repeatedString (" ", 1 << 20), "Invalid .tapepatch file." },
+        { "too deep", "{\"name\": \"Deep\", \"x\": " + juce::String::repeatedString ("[", 200000) + "}",
+          "Invalid .tapepatch file." },
+        { "empty name", R"({"name": "", "drive": 0.5})", "Preset file has no name." },
+        { "no name", R"({"drive": 0.5, "version": "1.3"})", "Preset file has no name." },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& presets = makeManager();
+        import (writeFile ("case.tapepatch", c.content));
+        SCOPED_TRACE (c.label);
+        expectOnlyMessage ("Import Failed", c.message);
+        EXPECT_TRUE (presets.getCustomPresets().isEmpty());
+        EXPECT_FALSE (locations.presetsFile.exists());
+    }
+
+    makeManager();
+    import (root.getChildFile ("missing.tapepatch"));
+    expectOnlyMessage ("Import Failed", "Invalid .tapepatch file.");
+}
+
+TEST_F (ExchangeFiles, TenUserPresetsBlockImportBeforeTheChooser)
+{
+    auto& presets = makeManager();
+    for (int i = 0; i < 10; ++i)
+        saveAs ("Full " + juce::String (i));
+    dialogs->fileRequests.clear();
+
+    import (writeFile ("extra.tapepatch", R"({"name": "Extra"})"));
+
+    EXPECT_TRUE (dialogs->fileRequests.empty());
+    expectOnlyMessage ("Import Failed", "Maximum of 10 custom presets reached.");
+    EXPECT_EQ (presets.getCustomPresets().size(), 10);
+}
+
+TEST (TapePatchFileName, HostileNamesNeverLeaveTheFolder)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Desk");
+
+    struct Case
+    {
+        juce::String name;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "Vintage Lo-Fi", "Vintage_Lo-Fi.tapepatch" },
+        { "80s Warm", "80s_Warm.tapepatch" },
+        { "../../x", "______x.tapepatch" },
+        { "a/b", "a_b.tapepatch" },
+        { "a\\b", "a_b.tapepatch" },
+        { "/etc/passwd", "_etc_passwd.tapepatch" },
+        { "..", "__.tapepatch" },
+        { ".", "_.tapepatch" },
+        { ".hidden", "_hidden.tapepatch" },
+        { "end.", "end_.tapepatch" },
+        { "v1.2 mix", "v1.2_mix.tapepatch" },
+        { "~root", "_root.tapepatch" },
+        { "tab\there\nline\x7f", "tab_here_line_.tapepatch" },
+        { "what?*<>|:\"", "what_______.tapepatch" },
+        { "", "Preset.tapepatch" },
+        { juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 Liebe")), "\xe2\x99\xa5_Liebe.tapepatch" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fileName = TapePatch::fileNameFor (c.name);
+        EXPECT_EQ (fileName, juce::String (juce::CharPointer_UTF8 (c.expected))) << c.name;
+        EXPECT_EQ (TapePatch::suggestedFile (desktop, c.name), desktop.getChildFile (fileName)) << c.name;
+        EXPECT_EQ (TapePatch::suggestedFile (desktop, c.name).getParentDirectory(), desktop) << c.name;
+    }
+
+    const auto longName = TapePatch::fileNameFor (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x99\xa5"), 300));
+    EXPECT_LE (longName.getNumBytesAsUTF8(), 255u);
+    EXPECT_TRUE (longName.endsWith (".tapepatch"));
+}
+
+} // namespace
+} // namespace ferrovox::test
