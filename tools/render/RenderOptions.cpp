@@ -9,8 +9,10 @@ namespace ferrovox::render
 
 juce::String usage()
 {
-    return "usage: ferrovox-render [--set id=value]... [--state FILE] [--block N] [--raw] [--bits 16|24|32] IN OUT\n"
+    return "usage: ferrovox-render [--set id=value]... [--state FILE] [--preset NAME | --preset-file FILE]\n"
+           "                      [--block N] [--raw] [--bits 16|24|32] IN OUT\n"
            "       ferrovox-render [options] --demo OUT\n"
+           "       ferrovox-render --list-presets\n"
            "\n"
            "Runs IN (WAV, AIFF or FLAC, mono or stereo) through Ferrovox and writes OUT as WAV.\n"
            "\n"
@@ -18,6 +20,9 @@ juce::String usage()
            "                   drive, bias, warmth, flutter, hiss as on the knobs, tapetype 0..2,\n"
            "                   tapespeed 0..2 (7.5, 15, 30 ips), autogain 0/1 or off/on\n"
            "  --state FILE     load a saved plug-in state first (--set values apply on top)\n"
+           "  --preset NAME    apply a factory or user preset (after --state, before --set)\n"
+           "  --preset-file F  apply the preset in a .tapepatch file instead\n"
+           "  --list-presets   print the factory and user preset names and exit\n"
            "  --block N        block size handed to the processor (default 512)\n"
            "  --raw            write the processed stream as it comes out, latency included\n"
            "  --bits B         16, 24 or 32 (32-bit float, the default)\n"
@@ -111,6 +116,17 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
                 return std::nullopt;
             options.stateFile = *value;
         }
+        else if (arg == "--preset" || arg == "--preset-file")
+        {
+            const auto value = needValue (i, arg);
+            if (! value)
+                return std::nullopt;
+            (arg == "--preset" ? options.presetName : options.presetFile) = *value;
+        }
+        else if (arg == "--list-presets")
+        {
+            options.listPresets = true;
+        }
         else if (arg == "--block")
         {
             const auto value = needValue (i, arg);
@@ -157,6 +173,15 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             positional.add (arg);
         }
     }
+
+    if (options.presetName.isNotEmpty() && options.presetFile.isNotEmpty())
+    {
+        error = "--preset and --preset-file cannot be combined";
+        return std::nullopt;
+    }
+
+    if (options.listPresets)
+        return options;
 
     const int expected = options.demo ? 1 : 2;
     if (positional.size() != expected)

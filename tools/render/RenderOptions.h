@@ -19,6 +19,9 @@ struct RenderOptions
 {
     std::vector<ParameterSetting> settings;
     juce::String stateFile;
+    juce::String presetName;
+    juce::String presetFile;
+    bool listPresets = false;
     int blockSize = 512;
     bool raw = false;
     int bits = 32;

@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "InputAudio.h"
 #include "RenderOptions.h"
+#include "RenderPresets.h"
 
 #include "engine/PluginProcessor.h"
 #include "engine/SavedStateGuard.h"
@@ -200,8 +201,27 @@ bool loadState (FerrovoxAudioProcessor& processor, const juce::File& file, juce:
     return true;
 }
 
+bool applyPreset (FerrovoxAudioProcessor& processor, const RenderOptions& options, juce::String& error)
+{
+    if (options.presetFile.isNotEmpty())
+        return applyPresetFile (processor.apvts, juce::File::getCurrentWorkingDirectory().getChildFile (options.presetFile), error);
+
+    if (options.presetName.isNotEmpty())
+        return applyNamedPreset (processor.apvts, options.presetName,
+                                 ferrovox::UserPresetStore (ferrovox::PresetLocations::standard().presetsFile).load(), error);
+
+    return true;
+}
+
 int run (const RenderOptions& options)
 {
+    if (options.listPresets)
+    {
+        const auto file = ferrovox::PresetLocations::standard().presetsFile;
+        std::fputs (listPresets (ferrovox::UserPresetStore (file).load(), file).toRawUTF8(), stdout);
+        return 0;
+    }
+
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
     Source source;
 
@@ -244,6 +264,8 @@ int run (const RenderOptions& options)
     juce::String error;
     if (options.stateFile.isNotEmpty()
         && ! loadState (processor, juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile), error))
+        return fail (error);
+    if (! applyPreset (processor, options, error))
         return fail (error);
     if (! applySettings (processor, options, error))
         return fail (error);
