@@ -26,9 +26,20 @@ void FerrovoxAudioProcessorEditor::ContentLayer::paintOverChildren (juce::Graphi
 
 //==============================================================================
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p) :
+    FerrovoxAudioProcessorEditor (p, ferrovox::PresetLocations::standard(), std::make_unique<ferrovox::JuceDialogs>())
+{
+}
+
+FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p,
+                                                            ferrovox::PresetLocations locations,
+                                                            std::unique_ptr<ferrovox::PresetDialogs> dialogs) :
     juce::AudioProcessorEditor (p),
     processor (p),
     contentLayer (*this),
+    presets (p.apvts, std::move (locations), std::move (dialogs)),
+    presetControls (presets,
+                    {presetBox, buttonA, buttonB, {&tapeTypeButtons[0], &tapeTypeButtons[1], &tapeTypeButtons[2]}},
+                    [this] { repaint(); }),
     inputMeter ("IN"),
     outputMeter ("OUT"),
     scope (&p),
@@ -72,26 +83,21 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
     contentLayer.addAndMakeVisible (presetBox);
-    presetBox.onChange = [this] { applyPreset (presetBox.getSelectedId()); };
 
-    const auto setUpStep = [this] (PremiumButton& button, const char* utf8Text, int delta)
+    const auto setUpStep = [this] (PremiumButton& button, const char* utf8Text)
     {
         button.setButtonText (juce::String (juce::CharPointer_UTF8 (utf8Text)));
         button.setClickingTogglesState (false);
         button.cornerRadius = 5.0f;
         button.fontSize = 11.0f;
         contentLayer.addAndMakeVisible (button);
-        button.onClick = [this, delta] { stepPreset (delta); };
     };
-    setUpStep (prevPresetButton, "\xe2\x97\x80", -1);
-    setUpStep (nextPresetButton, "\xe2\x96\xb6", 1);
+    setUpStep (prevPresetButton, "\xe2\x97\x80");
+    setUpStep (nextPresetButton, "\xe2\x96\xb6");
 
     setUpSwitch (saveButton, "SAVE", 9.0f, 9.0f);
     setUpSwitch (exportButton, "EXP", 9.0f, 9.0f);
     setUpSwitch (importButton, "IMP", 9.0f, 9.0f);
-    saveButton.onClick = [this] { showSaveDialog(); };
-    exportButton.onClick = [this] { doExport(); };
-    importButton.onClick = [this] { doImport(); };
 
     const char* tapeTypeTexts[] = {"456", "499", "911"};
     const char* tapeSpeedTexts[] = {"7.5", "15", "30"};
@@ -107,13 +113,9 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     tapeTypeButtons[0].setToggleState (true, juce::dontSendNotification);
     tapeSpeedButtons[1].setToggleState (true, juce::dontSendNotification);
 
-    currentPresetId = 1;
-
     setUpSwitch (buttonA, "A", 5.0f, 13.0f);
     setUpSwitch (buttonB, "B", 5.0f, 13.0f);
     buttonA.setToggleState (true, juce::dontSendNotification);
-    buttonA.onClick = [this] { startABSwitch (0); repaint(); };
-    buttonB.onClick = [this] { startABSwitch (1); repaint(); };
 
     setUpSwitch (autoGainButton, "AUTO GAIN", 9.0f, 7.5f);
     autoGainButton.setClickingTogglesState (true);
@@ -145,6 +147,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     tapeTypeValue = apvts.getRawParameterValue ("tapetype");
     tapeSpeedValue = apvts.getRawParameterValue ("tapespeed");
 
+    connectPresetControls();
     rebuildPresetCombo();
 
     setResizable (true, true);

@@ -8,6 +8,7 @@
 #include "editor/EditorTick.h"
 #include "editor/FaceplateRenderer.h"
 #include "editor/Knob.h"
+#include "editor/PresetControls.h"
 #include "engine/PluginProcessor.h"
 #include "look/TapeLookAndFeel.h"
 
@@ -25,7 +26,13 @@
 class FerrovoxAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    /** Keeps the user presets in the standard folder and shows JUCE's own dialogs. */
     explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
+
+    /** Keeps the user presets and suggests exports where `locations` say, and asks and tells the
+        user through `dialogs`. */
+    FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&, ferrovox::PresetLocations locations,
+                                  std::unique_ptr<ferrovox::PresetDialogs> dialogs);
     ~FerrovoxAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -64,7 +71,7 @@ public:
     /** One refresh tick; the timer calls it every 50 ms. */
     void tick();
 
-    // Preset and A/B entry points (PluginEditorPresets.cpp).
+    // Preset and A/B entry points (PluginEditorPresets.cpp), each handed to the preset controls.
     void rebuildPresetCombo();
     void applyPreset (int presetId);
     void stepPreset (int delta);
@@ -98,12 +105,19 @@ public:
     juce::ComboBox presetBox;
     PremiumButton prevPresetButton, nextPresetButton;
     TransportSwitch saveButton, exportButton, importButton;
-    int currentPresetId = -1;
 
     std::array<TransportSwitch, 3> tapeTypeButtons, tapeSpeedButtons;
     TransportSwitch autoGainButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment;
     TransportSwitch buttonA, buttonB;
+
+    /** The user presets, the preset in force and A/B compare; the menu, the step buttons, SAVE,
+        EXP, IMP and the A and B switches act through it. */
+    ferrovox::PresetManager presets;
+    PresetControls presetControls;
+
+    /** The identifier of the preset last applied, saved or imported (the menu's selection). */
+    int currentPresetId() const noexcept { return presets.getCurrentPresetId(); }
 
     int scopeMode = 0;
     std::array<TransportSwitch, 4> scopeModeButtons;
@@ -132,6 +146,7 @@ public:
 private:
     void timerCallback() override { tick(); }
     void syncSelectors();
+    void connectPresetControls();
     void setUpSwitch (TransportSwitch&, const juce::String& text, float cornerRadius, float fontSize);
 
     float fixedRenderScale = 0.0f;

@@ -1,24 +1,33 @@
 #include "editor/PluginEditor.h"
 
-// The editor's preset menu, user presets, exchange files and A/B compare. Until the preset
-// logic is wired in, the controls sit in place and do nothing beyond showing their state.
+// The editor's preset menu, user presets, exchange files and A/B compare: each entry point hands
+// over to the preset controls, which act through the preset manager and keep the menu, the lamps
+// and the tape type switches in step with it.
 
-void FerrovoxAudioProcessorEditor::rebuildPresetCombo() {}
-
-void FerrovoxAudioProcessorEditor::applyPreset (int) {}
-
-void FerrovoxAudioProcessorEditor::stepPreset (int) {}
-
-void FerrovoxAudioProcessorEditor::showSaveDialog() {}
-
-void FerrovoxAudioProcessorEditor::doExport() {}
-
-void FerrovoxAudioProcessorEditor::doImport() {}
-
-void FerrovoxAudioProcessorEditor::startABSwitch (int target)
+void FerrovoxAudioProcessorEditor::connectPresetControls()
 {
-    buttonA.setToggleState (target == 0, juce::dontSendNotification);
-    buttonB.setToggleState (target == 1, juce::dontSendNotification);
+    presetBox.onChange = [this] { presetControls.presetChosen (presetBox.getSelectedId()); };
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (1); };
+    saveButton.onClick = [this] { showSaveDialog(); };
+    exportButton.onClick = [this] { doExport(); };
+    importButton.onClick = [this] { doImport(); };
+    buttonA.onClick = [this] { startABSwitch (0); repaint(); };
+    buttonB.onClick = [this] { startABSwitch (1); repaint(); };
 }
 
-void FerrovoxAudioProcessorEditor::advanceABGlide() {}
+void FerrovoxAudioProcessorEditor::rebuildPresetCombo() { presetControls.rebuildPresetCombo(); }
+
+void FerrovoxAudioProcessorEditor::applyPreset (int presetId) { presetControls.applyPreset (presetId); }
+
+void FerrovoxAudioProcessorEditor::stepPreset (int delta) { presetControls.stepPreset (delta); }
+
+void FerrovoxAudioProcessorEditor::showSaveDialog() { presetControls.showSaveDialog(); }
+
+void FerrovoxAudioProcessorEditor::doExport() { presetControls.doExport(); }
+
+void FerrovoxAudioProcessorEditor::doImport() { presetControls.doImport(); }
+
+void FerrovoxAudioProcessorEditor::startABSwitch (int target) { presetControls.startABSwitch (target); }
+
+void FerrovoxAudioProcessorEditor::advanceABGlide() { presetControls.advanceABGlide(); }
