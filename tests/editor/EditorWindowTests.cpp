@@ -277,7 +277,7 @@ TEST (EditorLifecycle, OpensAndClosesWhileAudioAndAutomationRun)
             }
         });
 
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 50; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
