@@ -29,6 +29,20 @@ namespace
 
 juce::String SavedStateGuard::checkShape (const char* text, int numBytes)
 {
+    // Processing instructions only ahead of the root element (the XML declaration). After a
+    // damaged tag, JUCE's parser reads on as text, skips a "<?" instruction as white space and
+    // then steps back over it to read text again, forever. Our own states escape every '<' in
+    // their values, so no "<?" can follow the root's start, inside quotes or not.
+    for (int i = 0; i + 1 < numBytes; ++i)
+    {
+        if (text[i] != '<' || text[i + 1] == '?' || text[i + 1] == '!')
+            continue;
+
+        if (skipPast (text, numBytes, i + 1, "<?") >= 0)
+            return "it holds a processing instruction after its first element, which a saved state never has";
+        break;
+    }
+
     int depth = 0;
 
     for (int i = 0; i < numBytes;)
@@ -112,6 +126,15 @@ std::unique_ptr<juce::XmlElement> SavedStateGuard::parse (const void* data, int 
     }
 
     const auto* text = static_cast<const char*> (data) + 8;
+
+    // The state is written as UTF-8. Anything else is damage, and JUCE's decoder would read past
+    // the end of a text cut inside a multi-byte character.
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    {
+        problem = "its text is not valid UTF-8";
+        return {};
+    }
+
     problem = checkShape (text, numBytes);
     if (problem.isNotEmpty())
         return {};
@@ -164,15 +187,18 @@ juce::StringArray SavedStateGuard::dropUnusableValues (juce::ValueTree& state)
 
     for (auto child : state)
     {
-        if (! child.hasType ("PARAM") || ! child.hasProperty (valueId))
-            continue;
+        // Every child counts, whatever its name: the parameter tree takes a value from the first
+        // child whose id matches. An element may repeat the attribute: ValueTree keeps every copy and reads the first, so
+        // unusable copies go one by one until a usable one comes first or none is left.
+        while (child.hasProperty (valueId))
+        {
+            const auto text = child.getProperty (valueId).toString();
+            if (parseValue (text))
+                break;
 
-        const auto text = child.getProperty (valueId).toString();
-        if (parseValue (text))
-            continue;
-
-        dropped.add (child.getProperty (idId).toString() + ": \"" + text + "\" is not a finite number");
-        child.removeProperty (valueId, nullptr);
+            dropped.add (child.getProperty (idId).toString() + ": \"" + text + "\" is not a finite number");
+            child.removeProperty (valueId, nullptr);
+        }
     }
 
     return dropped;

@@ -210,6 +210,35 @@ TEST (SavedState, ValuesThatAreNotFiniteNumbersLeaveTheirParameterAtTheDefault)
             EXPECT_NEAR (processor.apvts.getRawParameterValue (std::string (id) == "drive" ? "warmth" : "drive")->load(),
                          std::string (id) == "drive" ? 0.9f : 0.8f, 1.0e-6f);
         }
+
+    // A repeated attribute: the first usable copy counts, and none means the default.
+    const struct
+    {
+        const char* values;
+        float drive;
+    } repeated[] = {
+        { R"(value="nanve" value="nan")", expected.at ("drive") },
+        { R"(value="abc" value="0.5")", 0.5f },
+        { R"(value="0.6" value="nan")", 0.6f },
+    };
+    for (const auto& row : repeated)
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = stateBlockWithText (juce::String (kAllNonDefault).replace (R"(value="0.8")", row.values));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), row.drive) << row.values;
+    }
+
+    // The parameter tree reads any child with the parameter's id, whatever the element's name.
+    for (const char* element : { "PAFAM", "X" })
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = stateBlockWithText (juce::String (kAllNonDefault)
+                                                   .replace (R"(<PARAM id="drive" value="0.8"/>)",
+                                                             juce::String ("<") + element + R"( id="drive" value="nan"/>)"));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), expected.at ("drive")) << element;
+    }
 }
 
 TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
@@ -225,6 +254,10 @@ TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
     const std::pair<juce::String, bool> cases[] = {
         { deep, false }, { oversized, false }, { withDoctype, false }, { nineLevels, false }, { eightLevels, true },
         { goodText.replace ("<PARAM id=\"bias\"", "<!-- <a><a><a><a><a><a><a><a><a><a> --><PARAM id=\"bias\""), true },
+        // A processing instruction followed by text inside an element hangs JUCE's parser, also
+        // when a damaged tag hides it in what looks like a quoted value.
+        { goodText.replace ("<PARAM id=\"hiss\"", "<?pi?>text<PARAM id=\"hiss\""), false },
+        { goodText.replace ("<PARAM id=\"hiss\" value=\"0.2\"/>", "<PARAM id=\"hiss\" value= x<?\"a\"?>text/>"), false },
     };
 
     for (const auto& [text, applied] : cases)
@@ -238,6 +271,29 @@ TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
         juce::String problem;
         EXPECT_EQ (SavedStateGuard::parse (block.getData(), (int) block.getSize(), problem) != nullptr, applied);
         EXPECT_EQ (problem.isEmpty(), applied) << problem;
+    }
+
+    // A text that is not UTF-8, or whose declared length (or the host's block) ends inside a
+    // multi-byte character, is refused: decoding it would read past the end of the host's data.
+    const auto tail = juce::String::fromUTF8 ("\xc3\xa9 --></Parameters>");
+    const auto withName = goodText.replace ("</Parameters>", "<!-- Caf" + tail);
+    const auto cutAt = withName.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8() + 1; // just after the lead byte
+    const auto full = stateBlockWithText (withName);
+    const auto cut = stateBlockWithText (withName, (int) cutAt);
+    auto latin1 = full;
+    latin1[8 + cutAt - 1] = (char) 0xe9;
+    latin1.removeSection (8 + cutAt, 1);
+
+    for (const auto* block : std::initializer_list<const juce::MemoryBlock*> { &full, &cut, &latin1 })
+    {
+        FerrovoxAudioProcessor processor;
+        processor.setStateInformation (block->getData(), (int) block->getSize());
+        const bool applied = block == &full;
+        EXPECT_NEAR (processor.apvts.getRawParameterValue ("drive")->load(), applied ? 0.8f : 0.25f, 1.0e-6f);
+
+        juce::String problem;
+        EXPECT_EQ (SavedStateGuard::parse (block->getData(), (int) block->getSize(), problem) != nullptr, applied);
+        EXPECT_EQ (problem, applied ? "" : "its text is not valid UTF-8") << (block == &full ? "full" : block == &cut ? "cut" : "latin1");
     }
 }
 
