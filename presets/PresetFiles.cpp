@@ -61,6 +61,20 @@ juce::var parseJsonText (const juce::String& text)
     return result;
 }
 
+juce::var parseJsonBytes (const void* data, size_t numBytes)
+{
+    if (numBytes > (size_t) kMaxPresetFileBytes)
+        return {};
+
+    // JSON is UTF-8. Anything else is not one of our files, and JUCE's decoder would read past
+    // the end of a text cut inside a multi-byte character.
+    const auto* text = static_cast<const char*> (data);
+    if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return {};
+
+    return parseJsonText (juce::String::fromUTF8 (text, (int) numBytes));
+}
+
 juce::var readJsonFile (const juce::File& file)
 {
     if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
@@ -74,7 +88,16 @@ juce::var readJsonFile (const juce::File& file)
     if (stream.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
         return {};
 
-    return parseJsonText (data.toString());
+    return parseJsonBytes (data.getData(), data.getSize());
+}
+
+juce::String jsonToName (const juce::var& value)
+{
+    // Strings, and numbers as they read; an object or array is no name (JUCE would describe it
+    // as "Object 0x...").
+    if (value.isString() || value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+        return value.toString();
+    return {};
 }
 
 float jsonToFloat (const juce::var& value)

@@ -15,9 +15,17 @@ inline constexpr int kMaxJsonNesting = 64;
     void var. */
 juce::var parseJsonText (const juce::String& text);
 
+/** Parses the bytes of a JSON file: at most `kMaxPresetFileBytes` of UTF-8. Anything else, or
+    an invalid text, gives a void var. */
+juce::var parseJsonBytes (const void* data, size_t numBytes);
+
 /** Reads and parses a JSON file of at most `kMaxPresetFileBytes`; a missing, unreadable,
-    oversized or invalid file gives a void var. */
+    oversized, non-UTF-8 or invalid file gives a void var. */
 juce::var readJsonFile (const juce::File& file);
+
+/** A preset's "name" value: strings as they stand, numbers and booleans as they read; objects,
+    arrays and missing values give an empty name. */
+juce::String jsonToName (const juce::var& value);
 
 /** A JSON number (or anything else) as a float: missing or non-numeric values read as 0, values
     beyond a float's range are held at its largest finite value. */

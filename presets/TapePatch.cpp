@@ -28,7 +28,7 @@ ReadResult parse (const juce::var& root)
     if (root.getDynamicObject() == nullptr) // arrays count as objects to juce::var
         return result;
 
-    result.preset.name = root.getProperty ("name", {}).toString();
+    result.preset.name = jsonToName (root.getProperty ("name", {}));
     if (result.preset.name.isEmpty())
     {
         result.status = ReadResult::Status::noName;

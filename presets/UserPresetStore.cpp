@@ -23,7 +23,7 @@ CustomPresetList UserPresetStore::fromJson (const juce::var& root)
     {
         for (const auto& entry : *entries)
         {
-            const auto name = entry.getProperty ("name", {}).toString();
+            const auto name = jsonToName (entry.getProperty ("name", {}));
             if (name.isEmpty())
                 continue;
 

@@ -12,10 +12,12 @@ namespace
 class ExchangeFiles : public PresetFixture
 {
 protected:
-    juce::File writeFile (const juce::String& name, const juce::String& text)
+    /** Writes the bytes as they stand: no encoding, no line-ending changes. */
+    juce::File writeFile (const juce::String& name, const std::string& bytes)
     {
         const auto file = root.getChildFile (name);
-        EXPECT_TRUE (file.replaceWithText (text));
+        EXPECT_TRUE (file.deleteFile() && file.create()); // replaceWithData would delete it for no bytes
+        EXPECT_TRUE (file.appendData (bytes.data(), bytes.size()));
         return file;
     }
 
@@ -150,18 +152,23 @@ TEST_F (ExchangeFiles, UnusableFilesGiveTheirMessagesAndChangeNothing)
     struct Case
     {
         const char* label;
-        juce::String content;
+        std::string content;
         const char* message;
     };
 
+    using namespace std::string_literals;
     const Case cases[] = {
         { "plain text", "just some words", "Invalid .tapepatch file." },
         { "empty file", "", "Invalid .tapepatch file." },
         { "array", R"([{"name": "x"}])", "Invalid .tapepatch file." },
         { "number", "42", "Invalid .tapepatch file." },
-        { "too large", "{\"name\": \"Big\"}" + juce::String::repeatedString (" ", 1 << 20), "Invalid .tapepatch file." },
-        { "too deep", "{\"name\": \"Deep\", \"x\": " + juce::String::repeatedString ("[", 200000) + "}",
-          "Invalid .tapepatch file." },
+        { "too large", "{\"name\": \"Big\"}" + std::string (1 << 20, ' '), "Invalid .tapepatch file." },
+        { "too deep", "{\"name\": \"Deep\", \"x\": " + std::string (200000, '[') + "}", "Invalid .tapepatch file." },
+        { "binary", "\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe{\"name\": \"x\"}"s, "Invalid .tapepatch file." },
+        { "not UTF-8", "{\"name\": \"Caf\xe9\"}", "Invalid .tapepatch file." },
+        { "cut inside a character", "{\"name\": \"Caf\xc3", "Invalid .tapepatch file." },
+        { "object as name", R"({"name": {"first": "x"}, "drive": 0.5})", "Preset file has no name." },
+        { "array as name", R"({"name": ["x"], "drive": 0.5})", "Preset file has no name." },
         { "empty name", R"({"name": "", "drive": 0.5})", "Preset file has no name." },
         { "no name", R"({"drive": 0.5, "version": "1.3"})", "Preset file has no name." },
     };

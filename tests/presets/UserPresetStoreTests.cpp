@@ -95,7 +95,7 @@ TEST_F (UserPresets, TheEleventhSaveShowsTheLimitAndLeavesTheFileUnchanged)
 TEST_F (UserPresets, LoadingTakesTheFirstTenNamedEntriesAndReadsMissingNumbersAsZero)
 {
     ASSERT_TRUE (locations.presetsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (locations.presetsFile.replaceWithText ("{\"presets\":[{\"name\":\"\",\"drive\":0.9},{\"drive\":0.8},"
+    ASSERT_TRUE (locations.presetsFile.replaceWithText ("{\"presets\":[{\"name\":\"\",\"drive\":0.9},{\"drive\":0.8},{\"name\":{\"a\":1}},{\"name\":[\"P0\"]},"
                                                         + namedEntries (11) + "]}"));
 
     const auto loaded = makeManager().getCustomPresets();
@@ -134,29 +134,35 @@ TEST_F (UserPresets, TapeTypeIsTruncatedAndOddValuesReadSafely)
 
 TEST_F (UserPresets, AnUnusableFileLoadsEmptyAndIsKeptAsABackupBeforeTheNextSave)
 {
-    const juce::String contents[] = {
+    using namespace std::string_literals;
+    const std::string contents[] = {
         "not json at all",
         "",
         "[1, 2, 3]",
         R"({"presets": "none"})",
         R"({"presets": [{"name": "Half)",
         R"([{"presets": [{"name": "In an array"}]}])",
-        juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000), // no stack exhaustion
+        std::string (100000, '[') + std::string (100000, ']'), // no stack exhaustion
+        R"({"presets": [{"name": "Caf)" "\xe9" R"("}]})", // Latin-1, not UTF-8
+        "\0\0\xff\xfe{\"presets\": []}"s, // binary
     };
 
     for (const auto& content : contents)
     {
         locations.presetsFile.getParentDirectory().deleteRecursively();
         ASSERT_TRUE (locations.presetsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (locations.presetsFile.replaceWithText (content));
+        ASSERT_TRUE (locations.presetsFile.create()); // replaceWithData would delete it for no bytes
+        ASSERT_TRUE (locations.presetsFile.appendData (content.data(), content.size()));
 
         auto& presets = makeManager();
-        EXPECT_TRUE (presets.getCustomPresets().isEmpty()) << content.substring (0, 40);
+        EXPECT_TRUE (presets.getCustomPresets().isEmpty()) << content.substr (0, 40);
 
         saveAs ("Fresh");
         const auto backup = locations.presetsFile.getSiblingFile ("presets.json.bak");
-        ASSERT_TRUE (backup.existsAsFile()) << content.substring (0, 40);
-        EXPECT_EQ (backup.loadFileAsString(), content);
+        ASSERT_TRUE (backup.existsAsFile()) << "case " << (&content - contents);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (backup.loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (content.data(), content.size()));
         EXPECT_EQ (UserPresetStore (locations.presetsFile).load().getLast().name, "Fresh");
     }
 }
