@@ -19,6 +19,10 @@ namespace ferrovox
 */
 class MeterFeed
 {
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+                       && std::atomic<bool>::is_always_lock_free,
+                   "the audio thread publishes through atomics and must never take a lock to do so");
+
 public:
     static constexpr int scopeSize = 1024;
     static constexpr int xySize = 2048;
