@@ -3,8 +3,11 @@
 
 find_program(FERROVOX_CCACHE ccache)
 if(FERROVOX_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER "${FERROVOX_CCACHE}")
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${FERROVOX_CCACHE}")
+    # Paths relative to the checkout, so that a clone elsewhere (a CI checkout) hits the same cache.
+    set(ferrovox_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${FERROVOX_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${ferrovox_ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ferrovox_ccache_launcher})
 endif()
 
 # Never let the compiler trade exactness for speed: the chain's results are defined sample
@@ -12,7 +15,17 @@ endif()
 add_compile_options(-fno-fast-math)
 
 # GCC 12 flags JUCE's listener iteration as a dangling pointer; it is not.
-add_compile_options(-Wno-dangling-pointer)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-dangling-pointer)
+endif()
+
+# A sanitised configuration: every target, JUCE included, built with these sanitizers (for
+# example "address,undefined"). Programs that cannot run under them are left out of it.
+set(FERROVOX_SANITIZE "" CACHE STRING "Sanitizers to build everything with (e.g. address,undefined); empty for none")
+if(FERROVOX_SANITIZE)
+    add_compile_options(-fsanitize=${FERROVOX_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${FERROVOX_SANITIZE})
+endif()
 
 function(ferrovox_set_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
