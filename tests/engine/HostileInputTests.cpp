@@ -363,6 +363,7 @@ TEST (HostBypass, LeavingTheBypassContinuesAsIfItHadNeverHappened)
                 for (int i = 256 * 20; i < 256 * (20 + bypassBlocks); ++i)
                     ASSERT_EQ (a.getSample (ch, i), signal.getSample (ch, i - latency)) << "bypassed, sample " << i;
             EXPECT_EQ (maxDifference (a, b, 256 * (20 + bypassBlocks)), 0.0f) << channels << " ch, " << bypassBlocks << " blocks";
-            EXPECT_GT (b.getMagnitude (0, 256 * (20 + bypassBlocks), 256 * 30), 0.05f);
+            const int after = 256 * (20 + bypassBlocks);
+            EXPECT_GT (b.getMagnitude (0, after, b.getNumSamples() - after), 0.05f);
         }
 }

@@ -162,7 +162,7 @@ TEST_F (UserPresets, AnUnusableFileLoadsEmptyAndIsKeptAsABackupBeforeTheNextSave
         ASSERT_TRUE (backup.existsAsFile()) << "case " << (&content - contents);
         juce::MemoryBlock kept;
         ASSERT_TRUE (backup.loadFileAsData (kept));
-        EXPECT_EQ (kept, juce::MemoryBlock (content.data(), content.size()));
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), content) << "case " << (&content - contents);
         EXPECT_EQ (UserPresetStore (locations.presetsFile).load().getLast().name, "Fresh");
     }
 }

@@ -58,7 +58,7 @@ juce::MemoryBlock handMadeWav (int channels, int bits, int dataBytes)
     out.writeShort (1);
     out.writeShort ((short) channels);
     out.writeInt (44100);
-    out.writeInt (44100 * blockAlign);
+    out.writeInt ((int) (44100u * (unsigned) blockAlign)); // wraps for absurd channel counts, as such a header would
     out.writeShort ((short) blockAlign);
     out.writeShort ((short) bits);
     out.write ("data", 4);
