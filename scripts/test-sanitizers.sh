@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The suite again under sanitizers, each configuration in its own build folder:
+#   asan  build-asan/: AddressSanitizer + UndefinedBehaviorSanitizer (gcc), every test program that
+#         can run under them; jalv's tests are left out (jalv is not instrumented and cannot load
+#         an instrumented plug-in), as are the two programs the configuration does not build (see
+#         tests/CMakeLists.txt).
+#   fuzz  build-fuzz/: the libFuzzer targets (clang) for saved state, presets.json and .tapepatch,
+#         each run over its seeds and a bounded number of new inputs.
+# ThreadSanitizer needs no configuration of its own: the concurrency test is built with it in
+# every ordinary build and runs with the main suite (ctest -L tsan).
+#   scripts/test-sanitizers.sh [asan|fuzz|all] [ctest arguments...]
+# Any report in our code fails the run; reports inside JUCE or system libraries that are not ours
+# to fix are listed, one reason each, in tests/sanitizers/*.supp.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+what=${1:-all}
+shift || true
+case "$what" in asan|fuzz|all) ;; *) echo "test-sanitizers: unknown configuration '$what'" >&2; exit 2 ;; esac
+
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+supp=$PWD/tests/sanitizers
+
+if [[ $what == asan || $what == all ]]; then
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_SANITIZE=address,undefined \
+        -DFERROVOX_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build build-asan -j"$jobs" >/dev/null
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=67:strict_string_checks=1:detect_stack_use_after_return=0"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+    (cd build-asan && xvfb-run -a ctest --output-on-failure -j"$jobs" -E '^Jalv\.' "$@")
+fi
+
+if [[ $what == fuzz || $what == all ]]; then
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DFERROVOX_BUILD_TESTS=OFF -DFERROVOX_BUILD_BENCHMARKS=OFF \
+        -DFERROVOX_BUILD_FUZZERS=ON >/dev/null
+    cmake --build build-fuzz -j"$jobs" --target ferrovox_fuzz_state ferrovox_fuzz_presets_file ferrovox_fuzz_tapepatch >/dev/null
+    (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz "$@")
+fi
