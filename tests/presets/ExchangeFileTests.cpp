@@ -5,6 +5,8 @@
 #include "presets/PresetFiles.h"
 #include "presets/TapePatch.h"
 
+#include <limits>
+
 namespace ferrovox::test
 {
 namespace
@@ -186,6 +188,29 @@ TEST_F (ExchangeFiles, UnusableFilesGiveTheirMessagesAndChangeNothing)
     makeManager();
     import (root.getChildFile ("missing.tapepatch"));
     expectOnlyMessage ("Import Failed", "Invalid .tapepatch file.");
+}
+
+TEST_F (ExchangeFiles, OddNumbersImportAsReadAndApplyInsideEveryRange)
+{
+    auto& presets = makeManager();
+    import (writeFile ("odd.tapepatch", R"({"name": "Odd", "drive": 1e300, "warmth": -1e300, "bias": "0.25",
+        "output": 1e999, "flutter": true, "hiss": [1], "input": {"x": 1}, "tapetype": -7.9})"));
+
+    expectOnlyMessage ("Import Successful", "\"Odd\" added to My Presets.");
+    ASSERT_EQ (presets.getCustomPresets().size(), 1);
+    constexpr auto largest = std::numeric_limits<float>::max();
+    // Beyond a float: held at its largest; text that reads as a number: that number; true: 1;
+    // lists, objects and infinity: 0; tape type: truncated.
+    EXPECT_EQ (presets.getCustomPresets()[0].values, (PresetValues { largest, -largest, 0.25f, 0.0f, 1.0f, 0.0f, 0.0f, -7 }));
+
+    ASSERT_TRUE (presets.applyPreset (presets.getCurrentPresetId()));
+    for (auto* parameter : processor.getParameters())
+        EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f) << parameter->getName (32);
+    const auto applied = live();
+    EXPECT_EQ (applied.drive, 1.0f);
+    EXPECT_EQ (applied.warmth, 0.0f);
+    EXPECT_EQ (applied.bias, 0.25f);
+    EXPECT_EQ (applied.tapeType, 0);
 }
 
 TEST_F (ExchangeFiles, TenUserPresetsBlockImportBeforeTheChooser)
