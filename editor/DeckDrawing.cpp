@@ -108,7 +108,25 @@ void drawBrushedBezel (juce::Graphics& g, juce::Rectangle<float> area, float cor
         g.setGradientFill (gradient);
         g.fillRect (outer);
 
-        drawBrushedColumns (g, outer, (juce::int64) (int)(53.0f * area.getX() + 71.0f * area.getY()), 0x0d);
+        // The same columns as drawBrushedColumns over `outer`, but only where the ring can be:
+        // across the hole, only down to just past its rounded corners and up from just above
+        // them (the cut lies in the clipped-out hole, so the pixels are the same).
+        juce::Random random ((juce::int64) (int)(53.0f * area.getX() + 71.0f * area.getY()));
+        const auto topEnd = area.getY() + corner + 2.0f, bottomStart = area.getBottom() - corner - 2.0f;
+        for (auto x = outer.getX(); x < outer.getRight(); x += 1.0f)
+        {
+            g.setColour (brushTone (random, 0x0d));
+            const juce::Rectangle<float> column ((float)(int)x, outer.getY(), 1.0f, outer.getHeight());
+
+            if (column.getRight() <= area.getX() || column.getX() >= area.getRight() || topEnd >= bottomStart)
+            {
+                g.fillRect (column);
+                continue;
+            }
+
+            g.fillRect (column.withBottom (topEnd));
+            g.fillRect (column.withTop (bottomStart));
+        }
     }
 
     strokeRounded (g, outer, corner + 9.0f, 1.0f, kAlHi.withAlpha ((juce::uint8)0x8c));
