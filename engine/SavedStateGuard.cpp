@@ -188,8 +188,9 @@ juce::StringArray SavedStateGuard::dropUnusableValues (juce::ValueTree& state)
     for (auto child : state)
     {
         // Every child counts, whatever its name: the parameter tree takes a value from the first
-        // child whose id matches. An element may repeat the attribute: ValueTree keeps every copy and reads the first, so
-        // unusable copies go one by one until a usable one comes first or none is left.
+        // child whose id matches. An element may repeat the attribute: ValueTree keeps every copy
+        // and reads the first, so unusable copies go one by one until a usable one comes first or
+        // none is left.
         while (child.hasProperty (valueId))
         {
             const auto text = child.getProperty (valueId).toString();
