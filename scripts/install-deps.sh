@@ -18,6 +18,8 @@ packages=(
     googletest libgtest-dev libbenchmark-dev xvfb xauth lilv-utils calf-plugins valgrind
     # real hosts for the host tests: jalv on a JACK server (dummy driver), serd's parser
     jalv jackd2 serdi
+    # xwininfo, to find the standalone application's window on the virtual display
+    x11-utils
     # the fuzzers: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the measured curves: Debian's plotting library for tools/curves/plot_curves.py

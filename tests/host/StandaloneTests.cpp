@@ -34,6 +34,29 @@ bool waitUntilCatching (ChildProgram& app, int signalNumber, int timeoutMs)
     return false;
 }
 
+/** The largest top-level window named "Ferrovox" on the display, as xwininfo reports it. */
+juce::Rectangle<int> largestFerrovoxWindow()
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+        return {};
+
+    juce::Rectangle<int> largest;
+    for (const auto& line : juce::StringArray::fromLines (xwininfo.readAllProcessOutput()))
+    {
+        if (! line.contains ("\"Ferrovox\""))
+            continue;
+
+        // ... "Ferrovox": ("Ferrovox" "Ferrovox")  1400x1320+0+0  +0+0
+        const auto geometry = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
+        const juce::Rectangle<int> window (0, 0, geometry.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                                           geometry.fromFirstOccurrenceOf ("x", false, false).getIntValue());
+        if (window.getWidth() * window.getHeight() > largest.getWidth() * largest.getHeight())
+            largest = window;
+    }
+    return largest;
+}
+
 class StandaloneApp : public testing::Test
 {
 protected:
@@ -135,4 +158,27 @@ TEST_F (StandaloneApp, SavesThePluginStateWhenInterruptedFromATerminal)
     EXPECT_FLOAT_EQ (saved.at ("drive"), 0.8f);
     EXPECT_FLOAT_EQ (saved.at ("tapetype"), 2.0f);
     EXPECT_NE (settingsValue ("audioSetup"), nullptr);
+}
+
+TEST_F (StandaloneApp, ShowsTheDeckInItsWindow)
+{
+    ASSERT_TRUE (start ("JACK_DEFAULT_SERVER=ferrovox-test-no-server"));
+    ASSERT_TRUE (waitUntilCatching (app, SIGTERM, 30000)) << app.output();
+
+    // The deck is at least 700 x 660 and keeps its aspect ratio (JUCE's generic list of
+    // parameters would be a narrow column); the window may be fitted to the display.
+    juce::Rectangle<int> window;
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    while (juce::Time::getMillisecondCounter() < deadline && window.getWidth() < 700)
+    {
+        window = largestFerrovoxWindow();
+        juce::Thread::sleep (100);
+    }
+
+    EXPECT_GE (window.getWidth(), 700) << window.toString();
+    EXPECT_GE (window.getHeight(), 660) << window.toString();
+    EXPECT_NEAR ((double) window.getWidth() / window.getHeight(), 1400.0 / 1320.0, 0.06) << window.toString();
+
+    ASSERT_TRUE (app.signal (SIGTERM));
+    EXPECT_EQ (describeWaitStatus (app.waitForExit (15000)), "exit 0") << app.output();
 }
