@@ -348,10 +348,6 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, 
 
 TEST_P (HostedPlugin, OpensAndClosesTheDeckEditor)
 {
-    // JUCE's LV2 UI host sets window-manager properties that do not exist on a bare virtual display.
-    if (GetParam() == Format::lv2)
-        GTEST_SKIP() << "the LV2 UI needs a window manager on the display";
-
     auto hosted = load (GetParam(), 48000.0, 512);
     ASSERT_NE (hosted.instance, nullptr);
     hosted.instance->prepareToPlay (48000.0, 512);
