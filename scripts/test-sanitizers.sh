@@ -4,11 +4,13 @@
 #         can run under them; jalv's tests are left out (jalv is not instrumented and cannot load
 #         an instrumented plug-in), as are the two programs the configuration does not build (see
 #         tests/CMakeLists.txt).
+#   tsan  build-tsan/: ThreadSanitizer over the plug-in and the editor tests, of which it runs the
+#         lifecycle test (the editor opened and closed fifty times while audio and automation run
+#         on their own threads). The feed's concurrency test is built with ThreadSanitizer in every
+#         ordinary build and runs with the main suite (ctest -L tsan).
 #   fuzz  build-fuzz/: the libFuzzer targets (clang) for saved state, presets.json and .tapepatch,
 #         each run over its seeds and a bounded number of new inputs.
-# ThreadSanitizer needs no configuration of its own: the concurrency test is built with it in
-# every ordinary build and runs with the main suite (ctest -L tsan).
-#   scripts/test-sanitizers.sh [asan|fuzz|all] [ctest arguments...]
+#   scripts/test-sanitizers.sh [asan|tsan|fuzz|all] [ctest arguments for asan and fuzz...]
 # Any report in our code fails the run; reports inside JUCE or system libraries that are not ours
 # to fix are listed, one reason each, in tests/sanitizers/*.supp.
 set -euo pipefail
@@ -16,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 what=${1:-all}
 shift || true
-case "$what" in asan|fuzz|all) ;; *) echo "test-sanitizers: unknown configuration '$what'" >&2; exit 2 ;; esac
+case "$what" in asan|tsan|fuzz|all) ;; *) echo "test-sanitizers: unknown configuration '$what'" >&2; exit 2 ;; esac
 
 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -30,6 +32,15 @@ if [[ $what == asan || $what == all ]]; then
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
     (cd build-asan && xvfb-run -a ctest --output-on-failure -j"$jobs" -E '^Jalv\.' "$@")
+fi
+
+if [[ $what == tsan || $what == all ]]; then
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_SANITIZE=thread \
+        -DFERROVOX_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build build-tsan -j"$jobs" --target ferrovox_editor_tests >/dev/null
+    echo "test-sanitizers: the editor's lifecycle under ThreadSanitizer (several minutes)"
+    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+        xvfb-run -a build-tsan/tests/editor/ferrovox_editor_tests --gtest_filter='EditorLifecycle.*'
 fi
 
 if [[ $what == fuzz || $what == all ]]; then
