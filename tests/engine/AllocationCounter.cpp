@@ -2,6 +2,7 @@
 // allocation (operator new and the C allocator) made on its own thread inside a marked region.
 
 #include "AllocationCounter.h"
+#include "ThreadTally.h"
 
 #include <cstdlib>
 #include <new>
@@ -16,25 +17,16 @@ namespace ferrovox::test
 {
 namespace
 {
-    thread_local bool counting = false;
-    thread_local long long allocations = 0;
+    using Allocations = ThreadTally<AllocationCounter>;
 
-    inline void note() noexcept
-    {
-        if (counting)
-            ++allocations;
-    }
+    inline void note() noexcept { Allocations::note(); }
 } // namespace
 
-AllocationCounter::AllocationCounter() noexcept
-{
-    allocations = 0;
-    counting = true;
-}
+AllocationCounter::AllocationCounter() noexcept { Allocations::start(); }
 
-AllocationCounter::~AllocationCounter() { counting = false; }
+AllocationCounter::~AllocationCounter() { Allocations::stop(); }
 
-long long AllocationCounter::count() const noexcept { return allocations; }
+long long AllocationCounter::count() const noexcept { return Allocations::count; }
 
 } // namespace ferrovox::test
 

@@ -4,6 +4,7 @@
 // that a supervisor thread counts and lets continue.
 
 #include "RealtimeWatch.h"
+#include "ThreadTally.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,14 +28,9 @@ namespace ferrovox::test
 {
 namespace
 {
-    thread_local bool countingLocks = false;
-    thread_local long long locks = 0;
+    using Locks = ThreadTally<LockCounter>;
 
-    inline void noteLock() noexcept
-    {
-        if (countingLocks)
-            ++locks;
-    }
+    inline void noteLock() noexcept { Locks::note(); }
 
     template <typename Function>
     Function next (Function& cached, const char* name) noexcept
@@ -102,15 +98,11 @@ namespace
     }
 } // namespace
 
-LockCounter::LockCounter() noexcept
-{
-    locks = 0;
-    countingLocks = true;
-}
+LockCounter::LockCounter() noexcept { Locks::start(); }
 
-LockCounter::~LockCounter() { countingLocks = false; }
+LockCounter::~LockCounter() { Locks::stop(); }
 
-long long LockCounter::count() const noexcept { return locks; }
+long long LockCounter::count() const noexcept { return Locks::count; }
 
 bool WatchedThread::run (const std::function<void()>& job, std::string& whyNot)
 {
