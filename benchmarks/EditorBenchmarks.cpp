@@ -1,11 +1,14 @@
 // Cost of the editor: one 50 ms tick including the painting it causes, while audio runs into the
 // meters and the scope, and one layout (the faceplate and meter caches), at the window widths and
-// render scales the editor meets. Drawing goes into an offscreen image of the window's pixels.
+// render scales the editor meets. The tick's repaint requests are collected as a window would
+// collect them, and exactly those areas are painted into an offscreen image of the window's
+// pixels; "device_px" is the number of device pixels a tick repaints.
 //
 // Targets: a tick and its painting at most 2 ms at 1400 wide and render scale 2 (under 5 % of one
 // core at 20 ticks per second); a layout at most 150 ms.
 
 #include "editor/PluginEditor.h"
+#include "support/RepaintCollector.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +33,36 @@ struct Bench
         editor->setSize (width, juce::roundToInt (width * 1320.0 / 1400.0));
         image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * renderScale),
                              juce::roundToInt ((float)editor->getHeight() * renderScale), true);
+
+        // The window: what the editor invalidates reaches the collector.
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        collector = new ferrovox::test::RepaintCollector();
+        window.setCachedComponentImage (collector);
+        window.setVisible (true);
     }
 
-    ~Bench() { editor.reset(); }
+    ~Bench()
+    {
+        window.removeChildComponent (editor.get());
+        editor.reset();
+    }
+
+    /** One tick; returns what it invalidated, with both reels' own repaint when withReels is
+        set (they repaint from their own timers, about 24 times per second while running). */
+    juce::RectangleList<int> tick (bool withReels)
+    {
+        collector->clear();
+        editor->tick();
+
+        auto regions = collector->region (editor->getLocalBounds());
+
+        if (withReels)
+            for (auto* reel : {&editor->leftReel, &editor->rightReel})
+                regions.add (editor->getLocalArea (reel, reel->getLocalBounds()));
+
+        return regions;
+    }
 
     /** One tick's worth of a swelling stereo tone into the processor. */
     void runAudio()
@@ -48,38 +78,19 @@ struct Bench
         processor.processBlock (buffer, midi);
     }
 
-    /** What one tick invalidates, in window coordinates: the meters' needle bands and lamp
-        corners, the scope, and the counter, tape band and readout row of the content layer. */
-    juce::RectangleList<int> tickRegions() const
-    {
-        juce::RectangleList<int> regions;
-        const auto& layer = editor->contentLayer;
-
-        for (auto* meter : {&editor->inputMeter, &editor->outputMeter})
-        {
-            regions.add (editor->getLocalArea (meter, VuMeterComponent::faceBand (meter->getWidth(), meter->getHeight())));
-            regions.add (editor->getLocalArea (meter, VuMeterComponent::lampArea (meter->getWidth(), meter->getHeight())));
-        }
-
-        regions.add (editor->getLocalArea (&editor->scope, editor->scope.getLocalBounds()));
-
-        for (auto r : {juce::Rectangle<int> (620, 453, 148, 34), juce::Rectangle<int> (565, 589, 260, 15),
-                       juce::Rectangle<int> (196, 1152, 1008, 30)})
-            regions.add (editor->getLocalArea (&layer, r));
-
-        return regions;
-    }
-
+    /** Paints the invalidated areas as a window does: each rounded out to whole device pixels. */
     void paint (const juce::RectangleList<int>& regions)
     {
         juce::Graphics g (image);
+        g.reduceClipRegion (ferrovox::test::devicePixels (regions, scale));
         g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (regions);
         editor->paintEntireComponent (g, false);
     }
 
     float scale;
     FerrovoxAudioProcessor processor;
+    juce::Component window;
+    ferrovox::test::RepaintCollector* collector = nullptr; // owned by the window
     std::unique_ptr<FerrovoxAudioProcessorEditor> editor;
     juce::AudioBuffer<float> buffer{2, kSamplesPerTick};
     juce::MidiBuffer midi;
@@ -99,11 +110,7 @@ void setLabel (benchmark::State& state, const char* what)
 void tickAndPaint (benchmark::State& state, bool withReels)
 {
     Bench bench ((int)state.range (0), (float)state.range (1));
-    auto regions = bench.tickRegions();
-
-    if (withReels)
-        for (auto* reel : {&bench.editor->leftReel, &bench.editor->rightReel})
-            regions.add (bench.editor->getLocalArea (reel, reel->getLocalBounds()));
+    double pixels = 0.0;
 
     for (auto _ : state)
     {
@@ -111,10 +118,16 @@ void tickAndPaint (benchmark::State& state, bool withReels)
         bench.runAudio();
         state.ResumeTiming();
 
-        bench.editor->tick();
+        const auto regions = bench.tick (withReels);
         bench.paint (regions);
+
+        state.PauseTiming();
+        for (auto area : regions)
+            pixels += (double)area.getWidth() * area.getHeight() * bench.scale * bench.scale;
+        state.ResumeTiming();
     }
 
+    state.counters["device_px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
     setLabel (state, withReels ? "tick + its painting + both reels' own repaint," : "tick + its painting,");
 }
 

@@ -113,6 +113,11 @@ void CRTScopeComponent::rebuildBg()
     background = image;
 }
 
+void CRTScopeComponent::repaintScreen()
+{
+    repaint (screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+}
+
 void CRTScopeComponent::paint (juce::Graphics& g)
 {
     const auto w = (float)getWidth();

@@ -38,6 +38,10 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    /** Repaints the screen, the only part that the live data changes (the case and its glass
+        are in the background). */
+    void repaintScreen();
+
     /** Renders the background for the current size, scale and mode; does nothing without area. */
     void rebuildBg();
 

@@ -44,6 +44,31 @@ juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<flo
     return path;
 }
 
+/** The moving parts at a level: the needle's shadow, its tail behind the pivot and the needle. */
+struct NeedleShape
+{
+    juce::Point<float> pivot;
+    juce::Path shadow, tail, needle;
+};
+
+NeedleShape needleShape (const VuMeterComponent::Geometry& geo, float db)
+{
+    const auto p = geo.pivot;
+    const auto length = geo.needleLength;
+    const auto angle = VuMeterComponent::needleAngle (db);
+    const auto s = std::sin (angle);
+    const auto c = std::cos (angle);
+    const juce::Point<float> tip (p.x + length * s, p.y - length * c);
+    const juce::Point<float> across (c, s);
+    const juce::Point<float> drop (2.5f, 2.5f);
+
+    return {p, triangle (p + drop + across * 2.5f, p + drop - across * 2.5f, tip + drop),
+            triangle (p + across * 3.5f, p - across * 3.5f, p - juce::Point<float> (s, -c) * (0.14f * length)),
+            triangle (p + across * 2.5f, p - across * 2.5f, tip)};
+}
+
+juce::Rectangle<float> pivotCap (juce::Point<float> pivot) { return juce::Rectangle<float> (5.0f, 5.0f).withCentre (pivot); }
+
 void paintFaceTreatment (juce::Graphics& g, juce::Rectangle<float> face)
 {
     g.setColour (juce::Colour (0x26ede6d2));
@@ -227,6 +252,35 @@ juce::Rectangle<int> VuMeterComponent::hubSlot (int width, int height) noexcept
     return juce::Rectangle<int> ((int)geo.pivot.x - 24, top, 48, height - top).getIntersection ({width, height});
 }
 
+juce::RectangleList<int> VuMeterComponent::needleAreas (int width, int height, float db)
+{
+    // The shapes lie along the line from the tail's end to the tip, at most 3.5 units to either
+    // side of it (the tail's base), and again 2.5 units lower and to the right (the shadow).
+    constexpr int pieces = 8;
+    constexpr float halfWidth = 3.5f + 2.0f; // plus a margin for edge smoothing
+    const juce::Point<float> drop (2.5f, 2.5f);
+
+    const auto geo = geometry ((float)width, (float)height);
+    const auto angle = needleAngle (db);
+    const juce::Point<float> along (std::sin (angle), -std::cos (angle));
+    const auto start = geo.pivot - along * (0.14f * geo.needleLength);
+    const auto end = geo.pivot + along * geo.needleLength;
+
+    juce::RectangleList<int> areas;
+
+    for (int i = 0; i < pieces; ++i)
+    {
+        const auto a = start + (end - start) * ((float)i / (float)pieces);
+        const auto b = start + (end - start) * ((float)(i + 1) / (float)pieces);
+        const auto piece = juce::Rectangle<float> (a, b).getUnion (juce::Rectangle<float> (a + drop, b + drop));
+        areas.add (piece.expanded (halfWidth).getSmallestIntegerContainer());
+    }
+
+    areas.add (pivotCap (geo.pivot).expanded (2.0f).getSmallestIntegerContainer());
+    areas.clipTo (juce::Rectangle<int> (width, height));
+    return areas;
+}
+
 juce::Rectangle<int> VuMeterComponent::lampArea (int width, int height) noexcept
 {
     return juce::Rectangle<int> (width - 28, 5, 28, 20).getIntersection ({width, height});
@@ -235,6 +289,8 @@ juce::Rectangle<int> VuMeterComponent::lampArea (int width, int height) noexcept
 void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
 {
     const auto lampChanged = newClipLampOn != clipLampOn;
+    const auto needleMoved = needleAngle (newLevelDb) != needleAngle (levelDb);
+    const auto previousDb = levelDb;
     levelDb = newLevelDb;
     clipLampOn = newClipLampOn;
 
@@ -244,8 +300,14 @@ void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
         return;
     }
 
-    repaint (faceBand (getWidth(), getHeight()));
-    repaint (hubSlot (getWidth(), getHeight()));
+    if (needleMoved)
+    {
+        auto areas = needleAreas (getWidth(), getHeight(), previousDb);
+        areas.add (needleAreas (getWidth(), getHeight(), newLevelDb));
+
+        for (auto area : areas)
+            repaint (area);
+    }
 
     if (lampChanged)
         repaint (lampArea (getWidth(), getHeight()));
@@ -264,7 +326,9 @@ void VuMeterComponent::rebuildCache (const juce::Image& faceplate, juce::Point<i
         return;
 
     const auto s = renderScale;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (w * s), juce::roundToInt (h * s), true);
+    // Every pixel of the layer is opaque (it starts from a solid fill), so it is kept without an
+    // alpha channel: each repaint then copies its pixels instead of blending them.
+    juce::Image image (juce::Image::RGB, juce::roundToInt (w * s), juce::roundToInt (h * s), true);
 
     {
         juce::Graphics g (image);
@@ -330,14 +394,7 @@ void VuMeterComponent::paint (juce::Graphics& g)
         g.drawImage (cache, 0, 0, getWidth(), getHeight(), 0, 0, cache.getWidth(), cache.getHeight());
 
     const auto geo = geometry (w, h);
-    const auto p = geo.pivot;
-    const auto length = geo.needleLength;
-    const auto angle = needleAngle (levelDb);
-    const auto s = std::sin (angle);
-    const auto c = std::cos (angle);
-    const juce::Point<float> tip (p.x + length * s, p.y - length * c);
-    const juce::Point<float> across (c, s);
-    const juce::Point<float> drop (2.5f, 2.5f);
+    const auto shape = needleShape (geo, levelDb);
 
     {
         // The needle is clipped to the face and to the slot below it down to the hub on the
@@ -349,17 +406,17 @@ void VuMeterComponent::paint (juce::Graphics& g)
         g.reduceClipRegion (clip);
 
         g.setColour (juce::Colour (0x38000000));
-        g.fillPath (triangle (p + drop + across * 2.5f, p + drop - across * 2.5f, tip + drop));
+        g.fillPath (shape.shadow);
 
         g.setColour (juce::Colour (0xff252020));
-        g.fillPath (triangle (p + across * 3.5f, p - across * 3.5f, p - juce::Point<float> (s, -c) * (0.14f * length)));
+        g.fillPath (shape.tail);
 
         g.setColour (kBlue);
-        g.fillPath (triangle (p + across * 2.5f, p - across * 2.5f, tip));
+        g.fillPath (shape.needle);
     }
 
     g.setColour (juce::Colour (0xff181820));
-    fillCircle (g, p, 5.0f);
+    g.fillEllipse (pivotCap (shape.pivot));
 
     if (clipLampOn)
     {

@@ -26,8 +26,9 @@ public:
     explicit VuMeterComponent (const juce::String& name);
     ~VuMeterComponent() override;
 
-    /** Shows a level (dB VU, 0 = 0 VU) and the clip lamp state. Repaints only the face band
-        and, when the lamp changes, the lamp corner; a meter without area repaints whole. */
+    /** Shows a level (dB VU, 0 = 0 VU) and the clip lamp state. Repaints only what changes:
+        when the needle moves, the areas it leaves and enters (needleAreas of the old and the new
+        level); when the lamp changes, the lamp corner. A meter without area repaints whole. */
     void setLevel (float newLevelDb, bool newClipLampOn);
 
     float getLevel() const noexcept { return levelDb; }
@@ -42,7 +43,7 @@ public:
         faceplate image starts at design point (10, 10)). */
     void rebuildCache (const juce::Image& faceplate, juce::Point<int> panelPosition);
 
-    /** The static layer; null until rebuildCache runs and again after every resize. */
+    /** The static layer, opaque (RGB); null until rebuildCache runs and again after every resize. */
     const juce::Image& getCache() const noexcept { return cache; }
 
     /** Drops the cache; the owner rebuilds it after layout. */
@@ -67,13 +68,19 @@ public:
     /** The text of a scale number: its integer part, with "+" above zero. */
     static juce::String scaleNumber (float db);
 
-    /** The band that a level change repaints: the full width between the face's top and bottom
+    /** The band in which the needle can show: the full width between the face's top and bottom
         insets. */
     static juce::Rectangle<int> faceBand (int width, int height) noexcept;
 
     /** The strip under the face between the scale and the hub on the frame, where the needle's
-        foot and counterweight show; a level change repaints it with the face band. */
+        foot and counterweight show. */
     static juce::Rectangle<int> hubSlot (int width, int height) noexcept;
+
+    /** Covers everything that the needle at a level draws (its shadow, its tail, the needle and
+        the pivot cap) with a margin for edge smoothing, clipped to the meter: a chain of small
+        rectangles along the needle, so that a slanted needle does not claim the square around
+        it. */
+    static juce::RectangleList<int> needleAreas (int width, int height, float db);
 
     /** The corner that a lamp change repaints, clipped to the meter. */
     static juce::Rectangle<int> lampArea (int width, int height) noexcept;

@@ -87,24 +87,33 @@ const DeckBounds& deckBounds()
     return bounds;
 }
 
-juce::Rectangle<int> tapeBand (juce::Rectangle<int> leftReel, juce::Rectangle<int> rightReel) noexcept
+juce::Rectangle<int> counterDigitCell (int index) noexcept
 {
-    const auto bottom = leftReel.getBottom();
-    return juce::Rectangle<int>::leftTopRightBottom (leftReel.getRight(), bottom - 18, rightReel.getX(), bottom - 3);
+    // Digit i is centred at x = 649 + 30 i in a 30 x 24 box from y = 458, its glow one unit
+    // around it; the cell adds a margin for the glyphs' edges.
+    return {649 + 30 * index - 18, 455, 36, 30};
 }
 
-std::vector<juce::Rectangle<int>> tickRepaintRegions (juce::Rectangle<int> layerBounds, juce::Rectangle<int> leftReel,
-                                                      juce::Rectangle<int> rightReel)
+std::vector<juce::Rectangle<int>> tickRepaintRegions (juce::Rectangle<int> layerBounds, const juce::String& shownCounter,
+                                                      const juce::String& newCounter, bool readoutsChanged)
 {
     std::vector<juce::Rectangle<int>> regions;
-
-    for (auto region : {counterWindow, tapeBand (leftReel, rightReel), readoutBand})
+    const auto add = [&] (juce::Rectangle<int> region)
     {
         region = region.getIntersection (layerBounds);
 
         if (!region.isEmpty())
             regions.push_back (region);
-    }
+    };
+
+    const auto comparable = shownCounter.length() == 4 && newCounter.length() == 4;
+
+    for (int i = 0; i < 4; ++i)
+        if (!comparable || shownCounter[i] != newCounter[i])
+            add (counterDigitCell (i));
+
+    if (readoutsChanged)
+        add (readoutBand);
 
     return regions;
 }

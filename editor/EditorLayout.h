@@ -59,12 +59,14 @@ inline const juce::Rectangle<int> counterWindow{620, 453, 148, 34};
 /** The band the tick repaints for the readouts under the knobs. */
 inline const juce::Rectangle<int> readoutBand{196, 1152, 1008, 30};
 
-/** The strip of tape between the reels that the tick repaints: from the left reel's right edge to
-    the right reel's left edge, 18 to 3 units above the left reel's bottom. */
-juce::Rectangle<int> tapeBand (juce::Rectangle<int> leftReel, juce::Rectangle<int> rightReel) noexcept;
+/** The cell of one tape counter digit, 0 (thousands) to 3 (units), with its ghost and glow. */
+juce::Rectangle<int> counterDigitCell (int index) noexcept;
 
-/** The regions the tick repaints, each clipped to `layerBounds`; empty ones are left out. */
-std::vector<juce::Rectangle<int>> tickRepaintRegions (juce::Rectangle<int> layerBounds, juce::Rectangle<int> leftReel,
-                                                      juce::Rectangle<int> rightReel);
+/** The regions the tick repaints, each clipped to `layerBounds`, empty ones left out: the cells of
+    the counter digits that differ between the text shown and the new one (all four when either
+    is not four characters long), and the readout row when the readouts changed. Nothing else on
+    the layer moves. */
+std::vector<juce::Rectangle<int>> tickRepaintRegions (juce::Rectangle<int> layerBounds, const juce::String& shownCounter,
+                                                      const juce::String& newCounter, bool readoutsChanged);
 
 } // namespace ferrovox::layout

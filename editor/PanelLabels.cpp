@@ -19,6 +19,19 @@ namespace
 
     juce::Rectangle<float> rect (float x, float y, float w, float h) { return {x, y, w, h}; }
 
+    /** Runs `paint` with the clip reduced to `area` grown by `margin`, and not at all when none
+        of it is to be painted. The tick repaints a few scattered regions; reducing the clip to
+        one item first keeps the clipping of that item's shapes cheap. */
+    template <typename Paint>
+    void paintWithin (juce::Graphics& g, juce::Rectangle<float> area, float margin, Paint&& paint)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area.expanded (margin).getSmallestIntegerContainer());
+
+        if (! g.isClipEmpty())
+            paint();
+    }
+
     void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
     {
         g.drawText (text, area, juce::Justification::centred, true);
@@ -53,10 +66,14 @@ namespace
         for (size_t i = 0; i < readouts.size(); ++i)
         {
             const auto x0 = (float)ferrovox::layout::knobCentres[i] - 34.0f;
-            drawLcdWindow (g, rect (x0, 1158.0f, 68.0f, 22.0f), 3.0f);
-            g.setFont (monospaced (12.5f));
-            drawGlowing (g, readouts[i], x0, 1158.0f, 68.0f, 22.0f, kBlueLt.withAlpha ((juce::uint8)0x47),
-                         juce::Colour (0xff6ea6e6));
+            paintWithin (g, rect (x0, 1158.0f, 68.0f, 22.0f), 3.0f,
+                         [&]
+                         {
+                             drawLcdWindow (g, rect (x0, 1158.0f, 68.0f, 22.0f), 3.0f);
+                             g.setFont (monospaced (12.5f));
+                             drawGlowing (g, readouts[i], x0, 1158.0f, 68.0f, 22.0f,
+                                          kBlueLt.withAlpha ((juce::uint8)0x47), juce::Colour (0xff6ea6e6));
+                         });
         }
     }
 
@@ -193,17 +210,22 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
         const auto x = 649.0f + 30.0f * (float)i;
         const auto digit = text.substring (i, i + 1);
 
-        g.setColour (juce::Colour (0x1a4a7cc0));
-        drawCentred (g, "8", rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
+        // The tick repaints single digits; each is drawn only where the clip needs it.
+        paintWithin (g, ferrovox::layout::counterDigitCell (i).toFloat(), 0.0f,
+                     [&]
+                     {
+                         g.setColour (juce::Colour (0x1a4a7cc0));
+                         drawCentred (g, "8", rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
 
-        g.setColour (glow);
-        drawCentred (g, digit, rect (x - 16.0f, 458.0f, 30.0f, 24.0f));
-        drawCentred (g, digit, rect (x - 14.0f, 458.0f, 30.0f, 24.0f));
-        drawCentred (g, digit, rect (x - 15.0f, 457.0f, 30.0f, 24.0f));
-        drawCentred (g, digit, rect (x - 15.0f, 459.0f, 30.0f, 24.0f));
+                         g.setColour (glow);
+                         drawCentred (g, digit, rect (x - 16.0f, 458.0f, 30.0f, 24.0f));
+                         drawCentred (g, digit, rect (x - 14.0f, 458.0f, 30.0f, 24.0f));
+                         drawCentred (g, digit, rect (x - 15.0f, 457.0f, 30.0f, 24.0f));
+                         drawCentred (g, digit, rect (x - 15.0f, 459.0f, 30.0f, 24.0f));
 
-        g.setColour (juce::Colour (0xffbfe0ff));
-        drawCentred (g, digit, rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
+                         g.setColour (juce::Colour (0xffbfe0ff));
+                         drawCentred (g, digit, rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
+                     });
     }
 }
 
@@ -221,17 +243,28 @@ void paintPanelContent (juce::Graphics& g, const PanelContent& content)
     }
 
     paintLogo (g, content.productLogo);
-    paintTapeCounter (g, content.tapeCounter);
+    paintWithin (g, ferrovox::layout::counterWindow.toFloat(), 3.0f,
+                 [&] { paintTapeCounter (g, content.tapeCounter); });
     paintReadouts (g, content.readouts);
-    paintKnobNames (g);
+    paintWithin (g, rect (175.0f, 1186.0f, 1050.0f, 15.0f), 3.0f, [&] { paintKnobNames (g); });
 
-    g.setFont (juce::Font (10.0f, juce::Font::bold));
-    drawEngravedLabel (g, "TAPE FORMULA", 250.0f, 2.2f);
-    drawEngravedLabel (g, juce::String (juce::CharPointer_UTF8 ("SPEED \xc2\xb7 IPS")), 1150.0f, 2.4f);
+    paintWithin (g, rect (166.0f, 1208.0f, 1068.0f, 15.0f), 3.0f,
+                 [&]
+                 {
+                     g.setFont (juce::Font (10.0f, juce::Font::bold));
+                     drawEngravedLabel (g, "TAPE FORMULA", 250.0f, 2.2f);
+                     drawEngravedLabel (g, juce::String (juce::CharPointer_UTF8 ("SPEED \xc2\xb7 IPS")), 1150.0f,
+                                        2.4f);
+                 });
 
-    g.setFont (juce::Font (9.5f, juce::Font::plain));
-    g.setColour (kTextMut);
-    g.drawText ("v2.1.1", rect (1238.0f, 1286.0f, 80.0f, 11.0f), juce::Justification::centredRight, true);
+    paintWithin (g, rect (1238.0f, 1286.0f, 80.0f, 11.0f), 3.0f,
+                 [&]
+                 {
+                     g.setFont (juce::Font (9.5f, juce::Font::plain));
+                     g.setColour (kTextMut);
+                     g.drawText ("v2.1.1", rect (1238.0f, 1286.0f, 80.0f, 11.0f), juce::Justification::centredRight,
+                                 true);
+                 });
 }
 
 void drawScrew (juce::Graphics& g, const juce::Image& screw, float cx, float cy, float d)
@@ -269,14 +302,22 @@ void paintPanelScrews (juce::Graphics& g, const juce::Image& screw)
         {{{{92, 958}, {1308, 958}, {92, 1276}, {1308, 1276}}}, 24.0f},
     };
 
+    // A screw reaches 0.75 of its diameter from its centre (the rotated image's corners and the
+    // offset shadow) and is painted only where the clip needs it.
+    const auto paintScrew = [&] (juce::Point<float> centre, float diameter)
+    {
+        paintWithin (g, juce::Rectangle<float> (1.5f * diameter, 1.5f * diameter).withCentre (centre), 3.0f,
+                     [&] { drawScrew (g, screw, centre.x, centre.y, diameter); });
+    };
+
     for (const auto& group : groups)
         for (auto centre : group.centres)
-            drawScrew (g, screw, centre.x, centre.y, group.diameter);
+            paintScrew (centre, group.diameter);
 
     for (auto m : {381.0f, 1019.0f})
         for (auto centre : {juce::Point<float> (m - 291.0f, 696.0f), juce::Point<float> (m + 291.0f, 696.0f),
                             juce::Point<float> (m - 291.0f, 886.0f), juce::Point<float> (m + 291.0f, 886.0f)})
-            drawScrew (g, screw, centre.x, centre.y, 34.0f);
+            paintScrew (centre, 34.0f);
 }
 
 } // namespace kestrune

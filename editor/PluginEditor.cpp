@@ -277,13 +277,19 @@ void FerrovoxAudioProcessorEditor::tick()
     inputMeter.setLevel (deckTick.input.displayedDb, deckTick.input.clipLampOn());
     outputMeter.setLevel (deckTick.output.displayedDb, deckTick.output.clipLampOn());
 
-    scope.repaint();
+    scope.repaintScreen();
 
     leftReel.setRunning (running);
     rightReel.setRunning (running);
 
-    for (auto region : layout::tickRepaintRegions (contentLayer.getLocalBounds(), leftReel.getBounds(),
-                                                   rightReel.getBounds()))
+    auto counterText = kestrune::counterText (deckTick.tapeCounter);
+    auto readouts = readoutTexts();
+    const auto regions = layout::tickRepaintRegions (contentLayer.getLocalBounds(), shownCounterText, counterText,
+                                                     readouts != shownReadouts);
+    shownCounterText = std::move (counterText);
+    shownReadouts = std::move (readouts);
+
+    for (auto region : regions)
         contentLayer.repaint (region);
 }
 

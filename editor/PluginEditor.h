@@ -154,5 +154,9 @@ private:
     std::atomic<float>* tapeTypeValue = nullptr;
     std::atomic<float>* tapeSpeedValue = nullptr;
 
+    // What the counter window and the readout row showed when the tick last repainted them.
+    juce::String shownCounterText;
+    std::array<juce::String, 7> shownReadouts;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrovoxAudioProcessorEditor)
 };

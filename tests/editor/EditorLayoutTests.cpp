@@ -85,21 +85,36 @@ TEST (EditorLayout, BoundsTableMatchesThePanel)
     }
 }
 
-TEST (EditorLayout, TickRepaintsCounterTapeBandAndReadouts)
+TEST (EditorLayout, TickRepaintsTheCounterDigitsAndReadoutsThatChanged)
 {
-    const auto& b = layout::deckBounds();
     const Rect layer (0, 0, 1400, 1320);
+    const Rect readouts (196, 1152, 1008, 30);
+    const auto cell = [] (int i) { return layout::counterDigitCell (i); };
 
-    const auto regions = layout::tickRepaintRegions (layer, b.leftReel, b.rightReel);
-    ASSERT_EQ (regions.size(), 3u);
-    EXPECT_EQ (regions[0], Rect (620, 453, 148, 34));
-    EXPECT_EQ (regions[1], Rect (565, 589, 260, 15));
-    EXPECT_EQ (regions[2], Rect (196, 1152, 1008, 30));
+    // Each cell covers its digit's box and glow, (x - 16, 457) to (x + 16, 483) for
+    // x = 649 + 30 i, inside the counter window.
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto x = 649 + 30 * i;
+        EXPECT_TRUE (cell (i).contains (Rect (x - 16, 457, 32, 26))) << i;
+        EXPECT_TRUE (Rect (620, 453, 148, 34).contains (cell (i))) << i;
+    }
 
-    EXPECT_TRUE (layout::tapeBand (b.leftReel, b.leftReel.withX (565)).isEmpty());
+    using Rects = std::vector<Rect>;
+    const std::tuple<const char*, const char*, bool, Rects> cases[] = {
+        {"0042", "0042", false, {}},
+        {"0042", "0043", false, {cell (3)}},
+        {"0049", "0050", true, {cell (2), cell (3), readouts}},
+        {"9999", "0000", false, {cell (0), cell (1), cell (2), cell (3)}},
+        {"", "0000", false, {cell (0), cell (1), cell (2), cell (3)}}, // nothing shown yet
+        {"0042", "0042", true, {readouts}},
+    };
+
+    for (const auto& [shown, next, readoutsChanged, expected] : cases)
+        EXPECT_EQ (layout::tickRepaintRegions (layer, shown, next, readoutsChanged), expected)
+            << shown << " -> " << next;
 
     // Clipped to the layer; regions outside it are left out.
-    const auto clipped = layout::tickRepaintRegions ({0, 0, 700, 470}, b.leftReel, b.leftReel.withX (565));
-    ASSERT_EQ (clipped.size(), 1u);
-    EXPECT_EQ (clipped[0], Rect (620, 453, 80, 17));
+    EXPECT_EQ (layout::tickRepaintRegions ({0, 0, 700, 470}, "0000", "1111", true),
+               (Rects{Rect (631, 455, 36, 15), Rect (661, 455, 36, 15), Rect (691, 455, 9, 15)}));
 }

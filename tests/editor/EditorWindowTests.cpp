@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "gui/GuiTestHelpers.h"
+#include "support/RepaintCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,72 @@ TEST_F (EditorWindow, PaintsTheDeckAtEverySize)
         const auto lit = at (179, 1250); // left of the label
         EXPECT_GT (lit.getRed(), lit.getBlue() + 40) << "the lit 456 lens " << width;
     }
+}
+
+TEST_F (EditorWindow, TickRepaintsEverythingThatItChanges)
+{
+    // What a window shows after each tick, when only the areas that were asked for are painted
+    // over the previous picture, must equal a complete painting of the editor, while the
+    // signal, a knob and the tape type change. Where the window's scale differs from the one
+    // the cached layers were rendered at, JUCE resamples them along each painted span, and a
+    // span that starts elsewhere may pick its source pixels a little differently: there a few
+    // scattered pixels may differ, never a missing part.
+    juce::Component window;
+    window.setVisible (true);
+    window.addAndMakeVisible (*editor);
+    auto* collector = new ferrovox::test::RepaintCollector();
+    window.setCachedComponentImage (collector);
+
+    for (const auto& [width, renderScale, resampledPixels] :
+         {std::tuple (1400, 1.0f, 0), std::tuple (1400, 2.0f, 0), std::tuple (700, 2.0f, 200),
+          std::tuple (1750, 1.0f, 200)})
+    {
+        editor->setFixedRenderScale (renderScale);
+        editor->setSize (width, width * 1320 / 1400);
+        window.setSize (editor->getWidth(), editor->getHeight());
+
+        const auto deviceScale = renderScale;
+        const auto paint = [&] (juce::Image& image, const juce::RectangleList<int>& region)
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (ferrovox::test::devicePixels (region, deviceScale));
+            g.addTransform (juce::AffineTransform::scale (deviceScale));
+            editor->paintEntireComponent (g, false);
+        };
+        const auto fresh = [&]
+        {
+            return juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * deviceScale),
+                                juce::roundToInt ((float)editor->getHeight() * deviceScale), true);
+        };
+
+        feed (processor, 0.3f, 4);
+        editor->tick();
+        auto shown = fresh();
+        paint (shown, editor->getLocalBounds());
+
+        for (int step = 0; step < 6; ++step)
+        {
+            collector->clear();
+            feed (processor, step % 2 == 0 ? 0.9f : 0.05f, 4);
+
+            if (step == 2)
+                setPlain (processor, "drive", 0.8f); // the knob follows at once, the readout on the tick
+            if (step == 4)
+                setPlain (processor, "tapetype", 2.0f);
+
+            editor->tick();
+            paint (shown, collector->region (editor->getLocalBounds()));
+
+            auto whole = fresh();
+            paint (whole, editor->getLocalBounds());
+
+            // Resampling may also round a channel the other way by one step.
+            EXPECT_LE (ferrovox::test::countDifferentPixels (shown, whole, {}, {}, 1), resampledPixels)
+                << "width " << width << ", render scale " << renderScale << ", tick " << step;
+        }
+    }
+
+    window.removeChildComponent (editor.get());
 }
 
 TEST (EditorLifecycle, OpensAndClosesWhileAudioAndAutomationRun)

@@ -471,3 +471,43 @@ TEST (CRTScopeViews, ASingleSpectrumBinLightsOnlyItsOwnBand)
         }
     }
 }
+
+TEST (CRTScopeViews, LiveDataChangesOnlyTheScreenThatTheTickRepaints)
+{
+    // The tick repaints only the screen; whatever the data, every pixel outside it must stay as
+    // the background left it, in each view.
+    const juce::Rectangle<int> screen (8, 8, 184, 70);
+    EXPECT_EQ (CRTScopeComponent::screenArea ((float)kWidth, (float)kHeight).getSmallestIntegerContainer(), screen);
+
+    const auto outsideScreenDiffers = [screen] (const juce::Image& a, const juce::Image& b)
+    {
+        const auto inside = (screen.toFloat() * kScale).getSmallestIntegerContainer();
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (!inside.contains (x, y) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++differing;
+        return differing;
+    };
+
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        ScopeFixture fixture (mode);
+        fixture.setMode (mode);
+        const auto quiet = fixture.paint();
+
+        // Full-scale data in every ring, at the rims and beyond.
+        for (int i = 0; i < MeterFeed::scopeSize; ++i)
+        {
+            fixture.feed->scopeInput[(size_t)i].store (i % 2 == 0 ? 1.5f : -1.5f);
+            fixture.feed->scopeOutput[(size_t)i].store (i % 3 == 0 ? -1.5f : 1.5f);
+        }
+        fixture.fillXY ([] (int i) { return std::pair (i % 2 == 0 ? 1.5f : -1.5f, i % 4 < 2 ? 1.5f : -1.5f); });
+        fixture.feed->correlation.store (-1.0f);
+        for (int k = 0; k < MeterFeed::spectrumSize; ++k)
+            fixture.feed->spectrum[(size_t)k].store (4.0f);
+        fixture.feed->spectrumReady.store (true);
+
+        EXPECT_EQ (outsideScreenDiffers (quiet, fixture.paint()), 0) << "mode " << mode;
+    }
+}

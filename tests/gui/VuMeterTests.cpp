@@ -1,6 +1,7 @@
 #include "GuiTestHelpers.h"
 
 #include "displays/VuMeterComponent.h"
+#include "support/RepaintCollector.h"
 
 #include <cmath>
 #include <limits>
@@ -12,31 +13,7 @@ namespace
 {
 constexpr float kDegree = 3.1415927f / 180.0f;
 
-/** Stands in for the meter's cached component image to record what each repaint asks for. */
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++wholeRepaints;
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    void clear()
-    {
-        areas.clear();
-        wholeRepaints = 0;
-    }
-
-    std::vector<juce::Rectangle<int>> areas;
-    int wholeRepaints = 0;
-};
+using RepaintRecorder = RepaintCollector;
 
 /** A meter the size the editor gives it, with its cache built at `scale`. */
 std::unique_ptr<VuMeterComponent> makeMeter (float scale, const juce::Image& faceplate = {},
@@ -148,7 +125,7 @@ TEST (VuMeterCache, IsBuiltAtTheRenderScaleAndDroppedOnResize)
         ASSERT_TRUE (meter->getCache().isValid());
         EXPECT_EQ (meter->getCache().getWidth(), width) << "scale " << scale;
         EXPECT_EQ (meter->getCache().getHeight(), height) << "scale " << scale;
-        EXPECT_EQ (meter->getCache().getFormat(), juce::Image::ARGB);
+        EXPECT_EQ (meter->getCache().getFormat(), juce::Image::RGB) << "an opaque layer blended on every repaint";
 
         meter->setSize (600, 250);
         EXPECT_FALSE (meter->getCache().isValid()) << "a resize keeps a cache of the old size";
@@ -218,35 +195,33 @@ TEST (VuMeterCache, MeterWithoutAreaRepaintsWholeAndKeepsItsCache)
     EXPECT_TRUE (recorder->areas.empty());
 }
 
-TEST (VuMeterRepaint, LevelRepaintsTheFaceBandAndALampChangeTheLampCorner)
+TEST (VuMeterRepaint, NeedleMovesRepaintWhereItWasAndWhereItGoesAndALampChangeTheLampCorner)
 {
     struct Step
     {
         float level;
         bool lamp;
+        bool needleMoved;
         bool lampRepainted;
     };
 
     const Step steps[] = {
-        {-10.0f, false, false}, // lamp stays off
-        {0.0f, true, true},     // lamp comes on
-        {-1.0f, true, false},   // stays on
-        {-5.0f, false, true},   // goes out
-        {-5.0f, false, false},  // the same level still repaints the band
+        {-10.0f, false, true, false}, // from the rest position, lamp stays off
+        {0.0f, true, true, true},     // lamp comes on
+        {-1.0f, true, true, false},   // stays on
+        {-5.0f, false, true, true},   // goes out
+        {-5.0f, false, false, false}, // the same level repaints nothing
+        {3.0f, false, true, false},
+        {9.0f, false, false, false},  // beyond the scale: the needle stays at its end
+        {-20.0f, false, true, false},
+        {-40.0f, false, false, false},
     };
 
-    // A level change repaints the face band and the slot below it down to the hub, where the
-    // needle's foot shows.
-    for (const auto& [width, height, band, hub, lamp] :
-         {std::tuple (622, 258, juce::Rectangle<int> (0, 13, 622, 232), juce::Rectangle<int> (287, 243, 48, 15),
-                      juce::Rectangle<int> (594, 5, 28, 20)),
-          std::tuple (20, 40, juce::Rectangle<int> (0, 2, 20, 36), juce::Rectangle<int> (0, 36, 20, 4),
-                      juce::Rectangle<int> (0, 5, 20, 20)),
-          std::tuple (100, 18, juce::Rectangle<int> (0, 0, 100, 18), juce::Rectangle<int> (26, 16, 48, 2),
-                      juce::Rectangle<int> (72, 5, 28, 13))})
+    for (const auto& [width, height, lamp] :
+         {std::tuple (622, 258, juce::Rectangle<int> (594, 5, 28, 20)),
+          std::tuple (20, 40, juce::Rectangle<int> (0, 5, 20, 20)),
+          std::tuple (100, 18, juce::Rectangle<int> (72, 5, 28, 13))})
     {
-        EXPECT_EQ (VuMeterComponent::faceBand (width, height), band);
-        EXPECT_EQ (VuMeterComponent::hubSlot (width, height), hub);
         EXPECT_EQ (VuMeterComponent::lampArea (width, height), lamp);
 
         VuMeterComponent meter ("OUT");
@@ -254,18 +229,94 @@ TEST (VuMeterRepaint, LevelRepaintsTheFaceBandAndALampChangeTheLampCorner)
         auto* recorder = new RepaintRecorder();
         meter.setCachedComponentImage (recorder);
         meter.setVisible (true);
+        auto previous = meter.getLevel();
 
         for (const auto& step : steps)
         {
             recorder->clear();
             meter.setLevel (step.level, step.lamp);
 
-            std::vector<juce::Rectangle<int>> expected{band, hub};
-            if (step.lampRepainted)
-                expected.push_back (lamp);
+            juce::RectangleList<int> repainted;
+            for (auto area : recorder->areas)
+                repainted.add (area);
 
-            EXPECT_EQ (recorder->areas, expected) << width << " x " << height << " at " << step.level << " dB";
+            juce::RectangleList<int> expected;
+            if (step.needleMoved)
+            {
+                expected = VuMeterComponent::needleAreas (width, height, previous);
+                expected.add (VuMeterComponent::needleAreas (width, height, step.level));
+            }
+            if (step.lampRepainted)
+                expected.add (lamp);
+
+            const auto where = juce::String (width) + " x " + juce::String (height) + " at "
+                             + juce::String (step.level) + " dB";
+            EXPECT_EQ (repainted.getBounds(), expected.getBounds()) << where;
+            for (auto area : expected)
+                EXPECT_TRUE (repainted.containsRectangle (area)) << where;
+            for (auto area : repainted)
+                EXPECT_TRUE (expected.containsRectangle (area)) << where;
             EXPECT_EQ (recorder->wholeRepaints, 0);
+            previous = step.level;
+        }
+    }
+
+    // At the size the editor uses, the needle's areas are a small part of the face, also when
+    // it is slanted.
+    const auto face = VuMeterComponent::faceBand (622, 258);
+    for (auto level : {-20.0f, -14.0f, -8.5f, 0.0f, 3.0f})
+    {
+        juce::int64 covered = 0;
+        for (auto area : VuMeterComponent::needleAreas (622, 258, level))
+            covered += area.getWidth() * area.getHeight();
+        EXPECT_LT (covered, face.getWidth() * face.getHeight() / 12) << level << " dB";
+    }
+}
+
+TEST (VuMeterRepaint, RepaintingOnlyTheNeedleAreasGivesTheWholeMeterAtTheNewLevel)
+{
+    // What a window shows after a level change, when only the repainted areas are drawn over the
+    // old picture, must equal a complete painting of the meter at the new level: at every scale
+    // from window units to device pixels the editor meets (window width over 1400 times the
+    // display's density).
+    const std::pair<float, float> moves[] = {
+        {-20.0f, -5.0f}, {-5.0f, 0.0f}, {0.0f, 3.0f}, {3.0f, -20.0f}, {-8.5f, -8.4f}, {-12.0f, -10.0f}};
+
+    for (auto deviceScale : {0.5f, 1.0f, 1.25f, 2.0f, 2.5f})
+    {
+        const auto meter = makeMeter (juce::jmax (1.0f, deviceScale));
+        auto* recorder = new RepaintRecorder();
+        meter->setCachedComponentImage (recorder);
+        meter->setVisible (true);
+
+        const auto width = juce::roundToInt (622.0f * deviceScale);
+        const auto height = juce::roundToInt (258.0f * deviceScale);
+        const auto paintMeter = [&] (juce::Image& image, const juce::RectangleList<int>& deviceClip)
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (deviceClip);
+            g.addTransform (juce::AffineTransform::scale (deviceScale));
+            meter->paintEntireComponent (g, true);
+        };
+        const juce::RectangleList<int> everything (juce::Rectangle<int> (width, height));
+
+        for (const auto& [from, to] : moves)
+        {
+            meter->setLevel (from, false);
+            juce::Image shown (juce::Image::ARGB, width, height, true);
+            paintMeter (shown, everything);
+
+            recorder->clear();
+            meter->setLevel (to, false);
+            paintMeter (shown, devicePixels (recorder->region (meter->getLocalBounds()), deviceScale));
+
+            juce::Image whole (juce::Image::ARGB, width, height, true);
+            paintMeter (whole, everything);
+
+            // Shrunk images are resampled along each painted span, so a span that starts elsewhere
+            // may round a channel the other way: one step is allowed, nothing more.
+            EXPECT_EQ (countDifferentPixels (shown, whole, {}, {}, 1), 0)
+                << "from " << from << " dB to " << to << " dB at " << deviceScale << " pixels per unit";
         }
     }
 }
