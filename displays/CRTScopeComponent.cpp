@@ -118,6 +118,14 @@ void CRTScopeComponent::repaintScreen()
     repaint (screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
 }
 
+juce::Rectangle<int> CRTScopeComponent::opaqueArea() const noexcept
+{
+    if (!background.isValid())
+        return {};
+
+    return screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
 void CRTScopeComponent::paint (juce::Graphics& g)
 {
     const auto w = (float)getWidth();

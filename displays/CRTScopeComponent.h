@@ -42,6 +42,11 @@ public:
         are in the background). */
     void repaintScreen();
 
+    /** The part of the scope that its painting covers completely, over an opaque background:
+        the screen. The panel behind the scope need not paint there. Empty until the
+        background exists. */
+    juce::Rectangle<int> opaqueArea() const noexcept;
+
     /** Renders the background for the current size, scale and mode; does nothing without area. */
     void rebuildBg();
 

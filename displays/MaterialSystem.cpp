@@ -1,5 +1,31 @@
 #include "displays/MaterialSystem.h"
 
+namespace
+{
+/** Fills `area` with a linear gradient from `colour` at `from` to transparent at `to`, where
+    `to` lies right of and below `from`. Right of the line across the gradient through `to`
+    every pixel receives full transparency and stays as it was, so the fill stops where that
+    line leaves the area (four units further, clear of edge smoothing at any scale): the same pixels, less
+    work. */
+void fillFadingWash (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, juce::Point<float> from,
+                     juce::Point<float> to)
+{
+    g.setGradientFill (juce::ColourGradient (colour, from, juce::Colours::white.withAlpha ((juce::uint8)0), to, false));
+
+    const auto d = to - from;
+
+    if (d.x > 0.0f && d.y >= 0.0f)
+    {
+        // On the line, x = from.x + (|d|^2 - (y - from.y) d.y) / d.x: largest at the top.
+        const auto lineX = from.x + (d.getDistanceSquaredFromOrigin() - (area.getY() - from.y) * d.y) / d.x;
+        area = area.withRight (juce::jmin (area.getRight(), lineX + 4.0f));
+    }
+
+    if (!area.isEmpty())
+        g.fillRect (area);
+}
+} // namespace
+
 void MaterialSystem::glassReflection (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
 {
     juce::Graphics::ScopedSaveState saved (g);
@@ -15,17 +41,9 @@ void MaterialSystem::glassReflection (juce::Graphics& g, juce::Rectangle<float> 
     const auto y = area.getY();
     const auto w = area.getWidth();
     const auto h = area.getHeight();
-    const auto clear = juce::Colours::white.withAlpha ((juce::uint8)0);
+    fillFadingWash (g, area, juce::Colour (0x11ffffff), {x, y}, {x + 0.55f * w, y + 0.45f * h});
+    fillFadingWash (g, area, juce::Colour (0x08ffffff), {x + 0.08f * w, y + 0.04f * h}, {x + 0.72f * w, y + 0.62f * h});
 
-    g.setGradientFill (
-        juce::ColourGradient (juce::Colour (0x11ffffff), x, y, clear, x + 0.55f * w, y + 0.45f * h, false));
-    g.fillRect (area);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x08ffffff), x + 0.08f * w, y + 0.04f * h, clear,
-                                             x + 0.72f * w, y + 0.62f * h, false));
-    g.fillRect (area);
-
-    g.setGradientFill (
-        juce::ColourGradient (juce::Colour (0x33ffffff), x + 0.15f * w, y, clear, x + 0.65f * w, y, false));
-    g.fillRect (juce::Rectangle<float> (x + 4.0f, y, w - 8.0f, 1.5f));
+    fillFadingWash (g, juce::Rectangle<float> (x + 4.0f, y, w - 8.0f, 1.5f), juce::Colour (0x33ffffff),
+                    {x + 0.15f * w, y}, {x + 0.65f * w, y});
 }

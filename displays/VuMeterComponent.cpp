@@ -4,6 +4,10 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr float kPi = 3.1415927f;
@@ -252,32 +256,86 @@ juce::Rectangle<int> VuMeterComponent::hubSlot (int width, int height) noexcept
     return juce::Rectangle<int> ((int)geo.pivot.x - 24, top, 48, height - top).getIntersection ({width, height});
 }
 
-juce::RectangleList<int> VuMeterComponent::needleAreas (int width, int height, float db)
+juce::RectangleList<int> VuMeterComponent::needleAreas (int width, int height, float fromDb, float toDb)
 {
     // The shapes lie along the line from the tail's end to the tip, at most 3.5 units to either
-    // side of it (the tail's base), and again 2.5 units lower and to the right (the shadow).
-    constexpr int pieces = 8;
-    constexpr float halfWidth = 3.5f + 2.0f; // plus a margin for edge smoothing
+    // side of it (the tail's base), and again 2.5 units lower and to the right (the shadow); the
+    // pivot cap lies on the line. Every point of them is within `reach` of one of these lines.
+    constexpr int bandHeight = 16;
+    constexpr float reach = 3.5f + 2.0f; // plus a margin for edge smoothing
     const juce::Point<float> drop (2.5f, 2.5f);
-
     const auto geo = geometry ((float)width, (float)height);
-    const auto angle = needleAngle (db);
-    const juce::Point<float> along (std::sin (angle), -std::cos (angle));
-    const auto start = geo.pivot - along * (0.14f * geo.needleLength);
-    const auto end = geo.pivot + along * geo.needleLength;
 
-    juce::RectangleList<int> areas;
-
-    for (int i = 0; i < pieces; ++i)
+    std::vector<juce::Line<float>> lines;
+    for (auto db : {fromDb, toDb})
     {
-        const auto a = start + (end - start) * ((float)i / (float)pieces);
-        const auto b = start + (end - start) * ((float)(i + 1) / (float)pieces);
-        const auto piece = juce::Rectangle<float> (a, b).getUnion (juce::Rectangle<float> (a + drop, b + drop));
-        areas.add (piece.expanded (halfWidth).getSmallestIntegerContainer());
+        const auto angle = needleAngle (db);
+        const juce::Point<float> along (std::sin (angle), -std::cos (angle));
+        const juce::Line<float> line (geo.pivot - along * (0.14f * geo.needleLength),
+                                      geo.pivot + along * geo.needleLength);
+        lines.push_back (line);
+        lines.push_back ({line.getStart() + drop, line.getEnd() + drop});
     }
 
-    areas.add (pivotCap (geo.pivot).expanded (2.0f).getSmallestIntegerContainer());
-    areas.clipTo (juce::Rectangle<int> (width, height));
+    auto top = (float)height, bottom = 0.0f;
+    for (const auto& line : lines)
+    {
+        top = juce::jmin (top, line.getStartY(), line.getEndY());
+        bottom = juce::jmax (bottom, line.getStartY(), line.getEndY());
+    }
+
+    juce::RectangleList<int> areas;
+    const auto firstBand = juce::jmax (0, (int)std::floor ((top - reach) / (float)bandHeight));
+    const auto lastBand = (int)std::floor ((bottom + reach) / (float)bandHeight);
+
+    for (int band = firstBand; band <= lastBand; ++band)
+    {
+        const auto y0 = (float)(band * bandHeight) - reach;
+        const auto y1 = (float)((band + 1) * bandHeight) + reach;
+
+        // The stretches of x that the lines cover within these rows, joined where they meet.
+        std::vector<juce::Range<float>> spans;
+        for (const auto& line : lines)
+        {
+            const auto a = line.getStart(), b = line.getEnd();
+            auto t0 = 0.0f, t1 = 1.0f;
+
+            if (b.y != a.y)
+            {
+                const auto ta = (y0 - a.y) / (b.y - a.y), tb = (y1 - a.y) / (b.y - a.y);
+                t0 = juce::jmax (0.0f, juce::jmin (ta, tb));
+                t1 = juce::jmin (1.0f, juce::jmax (ta, tb));
+            }
+            else if (a.y < y0 || a.y > y1)
+            {
+                continue;
+            }
+
+            if (t0 > t1)
+                continue;
+
+            const auto x0 = a.x + (b.x - a.x) * t0, x1 = a.x + (b.x - a.x) * t1;
+            spans.push_back (juce::Range<float> (juce::jmin (x0, x1), juce::jmax (x0, x1)).expanded (reach));
+        }
+
+        std::sort (spans.begin(), spans.end(), [] (auto p, auto q) { return p.getStart() < q.getStart(); });
+
+        for (size_t i = 0; i < spans.size();)
+        {
+            auto joined = spans[i++];
+            while (i < spans.size() && spans[i].getStart() <= joined.getEnd())
+                joined = joined.getUnionWith (spans[i++]);
+
+            const auto left = (int)std::floor (joined.getStart());
+            const auto right = (int)std::ceil (joined.getEnd());
+            const auto area = juce::Rectangle<int> (left, band * bandHeight, right - left, bandHeight)
+                                  .getIntersection ({width, height});
+
+            if (!area.isEmpty())
+                areas.addWithoutMerging (area);
+        }
+    }
+
     return areas;
 }
 
@@ -302,10 +360,7 @@ void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
 
     if (needleMoved)
     {
-        auto areas = needleAreas (getWidth(), getHeight(), previousDb);
-        areas.add (needleAreas (getWidth(), getHeight(), newLevelDb));
-
-        for (auto area : areas)
+        for (auto area : needleAreas (getWidth(), getHeight(), previousDb, newLevelDb))
             repaint (area);
     }
 

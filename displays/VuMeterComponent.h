@@ -76,11 +76,12 @@ public:
         foot and counterweight show. */
     static juce::Rectangle<int> hubSlot (int width, int height) noexcept;
 
-    /** Covers everything that the needle at a level draws (its shadow, its tail, the needle and
-        the pivot cap) with a margin for edge smoothing, clipped to the meter: a chain of small
-        rectangles along the needle, so that a slanted needle does not claim the square around
-        it. */
-    static juce::RectangleList<int> needleAreas (int width, int height, float db);
+    /** Covers everything that the needle draws at either of two levels (its shadow, its tail,
+        the needle and the pivot cap) with a margin for edge smoothing, clipped to the meter: in
+        bands of 16 rows from the top, the stretch of each band that the needle crosses. The
+        rectangles do not overlap, so a window keeps them as they are; a slanted needle does
+        not claim the square around it. */
+    static juce::RectangleList<int> needleAreas (int width, int height, float fromDb, float toDb);
 
     /** The corner that a lamp change repaints, clipped to the meter. */
     static juce::Rectangle<int> lampArea (int width, int height) noexcept;

@@ -17,7 +17,16 @@ FerrovoxAudioProcessorEditor::ContentLayer::ContentLayer (FerrovoxAudioProcessor
     setInterceptsMouseClicks (false, true);
 }
 
-void FerrovoxAudioProcessorEditor::ContentLayer::paint (juce::Graphics& g) { editor.paintContent (g); }
+void FerrovoxAudioProcessorEditor::ContentLayer::paint (juce::Graphics& g)
+{
+    // The scope is not opaque as a whole (its case has rounded corners), but its screen covers
+    // the panel completely: nothing under the screen needs painting on each tick.
+    if (const auto& scope = editor.scope; scope.isVisible() && scope.getParentComponent() == this)
+        if (const auto covered = scope.opaqueArea(); !covered.isEmpty())
+            g.excludeClipRegion (getLocalArea (&scope, covered));
+
+    editor.paintContent (g);
+}
 
 void FerrovoxAudioProcessorEditor::ContentLayer::paintOverChildren (juce::Graphics& g)
 {

@@ -511,3 +511,34 @@ TEST (CRTScopeViews, LiveDataChangesOnlyTheScreenThatTheTickRepaints)
         EXPECT_EQ (outsideScreenDiffers (quiet, fixture.paint()), 0) << "mode " << mode;
     }
 }
+
+TEST (CRTScopeBackground, CoversItsOpaqueAreaInEveryMode)
+{
+    // The panel behind the scope skips what lies under the opaque area, so every background
+    // pixel there must be fully opaque, at any scale.
+    for (auto scale : {1.0f, 1.5f, 2.0f})
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            ScopeFixture fixture (mode);
+            fixture.scope.renderScale = scale;
+            fixture.scope.setSize (kWidth + 1, kHeight); // rebuilds at this scale
+            fixture.scope.setSize (kWidth, kHeight);
+            fixture.setMode (mode);
+
+            const auto area = fixture.scope.opaqueArea();
+            ASSERT_FALSE (area.isEmpty());
+            const auto& background = fixture.scope.getBackground();
+            const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer();
+            int seeThrough = 0;
+            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                    seeThrough += background.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+
+            EXPECT_EQ (seeThrough, 0) << "mode " << mode << ", scale " << scale;
+        }
+
+    ScopeFixture unbuilt;
+    unbuilt.scope.setSize (0, 0);
+    CRTScopeComponent bare (*unbuilt.feed);
+    EXPECT_TRUE (bare.opaqueArea().isEmpty()) << "no background yet: nothing covered";
+}

@@ -242,10 +242,7 @@ TEST (VuMeterRepaint, NeedleMovesRepaintWhereItWasAndWhereItGoesAndALampChangeTh
 
             juce::RectangleList<int> expected;
             if (step.needleMoved)
-            {
-                expected = VuMeterComponent::needleAreas (width, height, previous);
-                expected.add (VuMeterComponent::needleAreas (width, height, step.level));
-            }
+                expected = VuMeterComponent::needleAreas (width, height, previous, step.level);
             if (step.lampRepainted)
                 expected.add (lamp);
 
@@ -267,7 +264,7 @@ TEST (VuMeterRepaint, NeedleMovesRepaintWhereItWasAndWhereItGoesAndALampChangeTh
     for (auto level : {-20.0f, -14.0f, -8.5f, 0.0f, 3.0f})
     {
         juce::int64 covered = 0;
-        for (auto area : VuMeterComponent::needleAreas (622, 258, level))
+        for (auto area : VuMeterComponent::needleAreas (622, 258, level, level))
             covered += area.getWidth() * area.getHeight();
         EXPECT_LT (covered, face.getWidth() * face.getHeight() / 12) << level << " dB";
     }
