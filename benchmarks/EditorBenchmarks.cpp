@@ -1,11 +1,12 @@
 // Cost of the editor: one 50 ms tick including the painting it causes, while audio runs into the
-// meters and the scope, and one layout (the faceplate and meter caches), at the window widths and
-// render scales the editor meets. The tick's repaint requests are collected as a window would
+// meters and the scope, one resize at the same render scale (dragging the window's corner), and
+// one layout at a new render scale (the faceplate and the meter and scope caches rendered
+// again), at the window widths and render scales the editor meets. The tick's repaint requests are collected as a window would
 // collect them, and exactly those areas are painted into an offscreen image of the window's
 // pixels; "device_px" is the number of device pixels a tick repaints.
 //
 // Targets: a tick and its painting at most 2 ms at 1400 wide and render scale 2 (under 5 % of one
-// core at 20 ticks per second); a layout at most 150 ms.
+// core at 20 ticks per second); a layout, even one that renders the caches again, at most 150 ms.
 
 #include "editor/PluginEditor.h"
 #include "support/RepaintCollector.h"
@@ -135,14 +136,41 @@ void BM_TickAndPaint (benchmark::State& state) { tickAndPaint (state, false); }
 
 void BM_TickAndPaintWithReels (benchmark::State& state) { tickAndPaint (state, true); }
 
-void BM_Layout (benchmark::State& state)
+/** Dragging the window's corner: a layout to another width at the same render scale. */
+void BM_Resize (benchmark::State& state)
 {
     Bench bench ((int)state.range (0), (float)state.range (1));
+    const auto width = (int)state.range (0);
+    const auto other = width > 700 ? width - 50 : width + 50; // within the editor's limits
+    auto atOther = false;
 
     for (auto _ : state)
-        bench.editor->resized();
+    {
+        atOther = ! atOther;
+        const auto w = atOther ? other : width;
+        bench.editor->setSize (w, juce::roundToInt (w * 1320.0 / 1400.0));
+    }
 
-    setLabel (state, "one layout (faceplate and meter caches),");
+    setLabel (state, "one resize at the same render scale (the caches are kept),");
+}
+
+/** The window moved to a display of another density: a layout that renders the faceplate, the
+    meters' backgrounds and the scope's background at the new scale. */
+void BM_RenderScaleChange (benchmark::State& state)
+{
+    Bench bench ((int)state.range (0), (float)state.range (1));
+    const auto scale = (float)state.range (1);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        bench.editor->setFixedRenderScale (scale + 0.5f);
+        state.ResumeTiming();
+
+        bench.editor->setFixedRenderScale (scale);
+    }
+
+    setLabel (state, "one layout at a new render scale (faceplate, meter and scope caches),");
 }
 
 void sizes (benchmark::internal::Benchmark* b)
@@ -157,7 +185,8 @@ void sizes (benchmark::internal::Benchmark* b)
 
 BENCHMARK (BM_TickAndPaint)->Apply (sizes);
 BENCHMARK (BM_TickAndPaintWithReels)->Apply (sizes);
-BENCHMARK (BM_Layout)->Apply (sizes)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Resize)->Apply (sizes);
+BENCHMARK (BM_RenderScaleChange)->Apply (sizes)->Iterations (5)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
@@ -168,7 +197,7 @@ int main (int argc, char** argv)
         return 1;
 
     std::printf ("Targets: a tick and its painting at most 2000 us at width 1400, render scale 2; "
-                 "a layout at most 150 ms.\n");
+                 "a layout, even at a new render scale, at most 150 ms.\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

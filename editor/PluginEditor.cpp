@@ -246,7 +246,9 @@ void FerrovoxAudioProcessorEditor::resized()
         tapeSpeedButtons[i].setBounds (b.tapeSpeeds[i]);
     }
 
-    if (! juce::approximatelyEqual (previousScale, renderScale))
+    const auto scaleChanged = ! juce::approximatelyEqual (previousScale, renderScale);
+
+    if (scaleChanged)
     {
         // The children keep their sizes, so their own layout does not re-bake at the new scale.
         scope.rebuildBg();
@@ -254,9 +256,21 @@ void FerrovoxAudioProcessorEditor::resized()
         nextPresetButton.resized();
     }
 
-    rebuildFaceplate();
-    inputMeter.rebuildCache (faceplateRenderer.faceplate);
-    outputMeter.rebuildCache (faceplateRenderer.faceplate);
+    // The deck is laid out in fixed design units, so the faceplate and the meters' backgrounds
+    // depend on the render scale alone: resizing the window at the same scale keeps them, and
+    // dragging the window's corner stays smooth.
+    if (scaleChanged || ! faceplateRenderer.faceplate.isValid())
+    {
+        rebuildFaceplate();
+        inputMeter.rebuildCache (faceplateRenderer.faceplate);
+        outputMeter.rebuildCache (faceplateRenderer.faceplate);
+    }
+    else
+    {
+        for (auto* meter : {&inputMeter, &outputMeter})
+            if (! meter->getCache().isValid())
+                meter->rebuildCache (faceplateRenderer.faceplate);
+    }
 }
 
 void FerrovoxAudioProcessorEditor::setFixedRenderScale (float scale)

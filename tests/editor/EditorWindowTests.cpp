@@ -241,6 +241,31 @@ TEST_F (EditorWindow, PaintsTheDeckAtEverySize)
     }
 }
 
+TEST_F (EditorWindow, ResizingKeepsTheCachedLayersUntilTheRenderScaleChanges)
+{
+    editor->setFixedRenderScale (2.0f);
+    const auto faceplate = editor->faceplateRenderer.faceplate;
+    const auto meterCache = editor->inputMeter.getCache();
+    ASSERT_TRUE (faceplate.isValid());
+    EXPECT_EQ (faceplate.getWidth(), 2760);
+
+    // Dragging the window's corner: the same images, not new renderings.
+    for (int width : {1050, 700, 1750, 1400})
+    {
+        editor->setSize (width, width * 1320 / 1400);
+        EXPECT_EQ (editor->faceplateRenderer.faceplate, faceplate) << width;
+        EXPECT_EQ (editor->inputMeter.getCache(), meterCache) << width;
+        EXPECT_EQ (editor->outputMeter.getCache().getWidth(), 1244) << width;
+    }
+
+    // Another display density renders them again at its scale.
+    editor->setFixedRenderScale (1.0f);
+    EXPECT_NE (editor->faceplateRenderer.faceplate, faceplate);
+    EXPECT_EQ (editor->faceplateRenderer.faceplate.getWidth(), 1380);
+    EXPECT_EQ (editor->inputMeter.getCache().getWidth(), 622);
+    EXPECT_EQ (editor->scope.getBackground().getWidth(), 200);
+}
+
 TEST_F (EditorWindow, TickRepaintsEverythingThatItChanges)
 {
     // What a window shows after each tick, when only the areas that were asked for are painted
