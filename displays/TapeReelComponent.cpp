@@ -20,12 +20,16 @@ TapeReelComponent::~TapeReelComponent() { stopTimer(); }
 
 void TapeReelComponent::timerCallback()
 {
+    const auto shownFrame = frameForAngle (angle, direction);
     angle += (running ? runningStep : idleStep) * speedFactor;
 
     if (angle > fullTurn)
         angle -= fullTurn;
 
-    repaint();
+    // A repaint redraws a large scaled image over the panel: only when another cell shows. An
+    // idle reel drifts to its next cell about every ten ticks.
+    if (frameForAngle (angle, direction) != shownFrame)
+        repaint (reelArea (getWidth(), getHeight()));
 }
 
 int TapeReelComponent::frameForAngle (float angleRadians, float turnDirection)

@@ -27,7 +27,7 @@ public:
     /** The current rotation in radians. */
     float getAngle() const noexcept { return angle; }
 
-    /** Advances the angle by one step and repaints. */
+    /** Advances the angle by one step and repaints the reel when that shows another cell. */
     void timerCallback() override;
 
     void paint (juce::Graphics&) override;

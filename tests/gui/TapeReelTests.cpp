@@ -1,6 +1,7 @@
 #include "GuiTestHelpers.h"
 
 #include "displays/TapeReelComponent.h"
+#include "support/RepaintCollector.h"
 
 using namespace ferrovox::test;
 
@@ -124,6 +125,43 @@ TEST (TapeReelTicks, StepsByRateTimesSpeedFactorAndWrapsOnce)
         reel.timerCallback();
         EXPECT_NEAR (reel.getAngle(), c.expected, 1e-5f)
             << "factor " << c.speedFactor << " from " << c.startAngle << (c.running ? " running" : " idle");
+    }
+}
+
+TEST (TapeReelTicks, RepaintsOnlyWhenAnotherCellShows)
+{
+    for (const auto& [speedFactor, running] : {std::pair (1.0f, false), std::pair (1.12f, false),
+                                               std::pair (1.0f, true), std::pair (1.12f, true)})
+    {
+        TapeReelComponent reel (speedFactor, 0.3f, numberedAtlas());
+        reel.setSize (40, 40); // small: the test paints it on every tick
+        reel.stopTimer();
+        auto* collector = new RepaintCollector();
+        reel.setCachedComponentImage (collector);
+        reel.setVisible (true);
+        reel.setRunning (running);
+
+        int cellChanges = 0;
+        for (int tick = 0; tick < 200; ++tick)
+        {
+            const auto before = shownCell (paintComponent (reel));
+            collector->clear();
+            reel.timerCallback();
+            const auto changed = shownCell (paintComponent (reel)) != before;
+            cellChanges += changed ? 1 : 0;
+
+            const auto repainted = collector->region (reel.getLocalBounds());
+            EXPECT_EQ (!repainted.isEmpty(), changed) << "tick " << tick;
+            if (changed)
+                EXPECT_TRUE (repainted.containsRectangle (TapeReelComponent::reelArea (40, 40)));
+        }
+
+        // Idle, a cell lasts about ten ticks; running, most ticks show a new one.
+        if (running)
+            EXPECT_GT (cellChanges, 120) << speedFactor;
+        else
+            EXPECT_LT (cellChanges, 30) << speedFactor;
+        EXPECT_GT (cellChanges, 15) << speedFactor;
     }
 }
 
