@@ -309,7 +309,9 @@ FaceplateRenderer::FaceplateRenderer() :
 void FaceplateRenderer::rebuildFaceplate()
 {
     const auto area = designArea();
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)area.getWidth() * renderScale),
+    // The plate starts from a solid fill, so every pixel is opaque: the image is kept without an
+    // alpha channel, and every repaint of the panel copies its pixels instead of blending them.
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float)area.getWidth() * renderScale),
                        juce::roundToInt ((float)area.getHeight() * renderScale), true);
 
     {

@@ -24,7 +24,7 @@ public:
     /** The part of the design space the faceplate covers. */
     static juce::Rectangle<int> designArea() noexcept { return {10, 10, 1380, 1300}; }
 
-    /** The rendered faceplate; null until the first rebuild. */
+    /** The rendered faceplate, opaque (RGB); null until the first rebuild. */
     juce::Image faceplate;
 
     /** Device pixels per design unit, at least 1 (the owner sets it from the display). */

@@ -34,7 +34,7 @@ TEST (FaceplateRenderer, ImageIsTheDesignAreaAtTheRenderScaleRoundedToNearest)
         renderer.rebuildFaceplate();
         EXPECT_EQ (renderer.faceplate.getWidth(), width) << "scale " << scale;
         EXPECT_EQ (renderer.faceplate.getHeight(), height) << "scale " << scale;
-        EXPECT_EQ (renderer.faceplate.getFormat(), juce::Image::ARGB);
+        EXPECT_EQ (renderer.faceplate.getFormat(), juce::Image::RGB) << "an opaque image blended on every repaint";
     }
 }
 
