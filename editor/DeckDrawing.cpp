@@ -199,13 +199,15 @@ void drawGuideRoller (juce::Graphics& g, float x)
     strokeCircle (g, x, y, 12.0f, 0.8f);
 }
 
+juce::Rectangle<float> meterWell (float cx) noexcept { return {cx - 311.0f, 662.0f, 622.0f, 258.0f}; }
+
 void drawMeterWindow (juce::Graphics& g, float cx)
 {
     strokeRounded (g, {cx - 314.0f, 659.0f, 628.0f, 264.0f}, 11.0f, 1.0f, kAlHi.withAlpha ((juce::uint8)0x4c));
     strokeRounded (g, {cx - 313.0f, 660.0f, 626.0f, 262.0f}, 10.0f, 2.0f, juce::Colour (0x66000000));
 
     g.setGradientFill (linear (kGraphite, cx - 311.0f, 662.0f, kGraphite.darker (0.5f), cx - 311.0f, 920.0f));
-    g.fillRoundedRectangle ({cx - 311.0f, 662.0f, 622.0f, 258.0f}, 8.0f);
+    g.fillRoundedRectangle (meterWell (cx), 8.0f);
 
     strokeRounded (g, {cx - 310.0f, 663.0f, 620.0f, 256.0f}, 7.0f, 1.0f, juce::Colour (0x14ffffff));
 }

@@ -36,6 +36,9 @@ void drawTapeStrand (juce::Graphics&, float x1, float x2);
 /** A guide roller centred at (x, 590). */
 void drawGuideRoller (juce::Graphics&, float x);
 
+/** The well a meter sits in, centred at x = cx: filled with opaque paint, corner radius 8. */
+juce::Rectangle<float> meterWell (float cx) noexcept;
+
 /** The recessed 622 x 258 window of a VU meter whose top-left corner is (cx - 311, 662). */
 void drawMeterWindow (juce::Graphics&, float cx);
 

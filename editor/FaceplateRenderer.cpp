@@ -35,6 +35,19 @@ void clipToRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner
     g.reduceClipRegion (path);
 }
 
+const juce::Rectangle<float> kHeaderStrip (66.0f, 20.0f, 1268.0f, 52.0f);
+const juce::Rectangle<float> kDeckWindow (70.0f, 162.0f, 1260.0f, 484.0f);
+const juce::Rectangle<float> kControlPanel (70.0f, 936.0f, 1260.0f, 362.0f);
+
+/** Keeps drawing out of the inside of a rounded rectangle that a later step fills with opaque
+    paint (two units clear of its smoothed edge): what is drawn there now never shows. */
+void excludeOpaqueInside (juce::Graphics& g, juce::Rectangle<float> area, float radius)
+{
+    const auto inner = area.reduced (2.0f);
+    g.excludeClipRegion (inner.reduced (radius, 0.0f).getSmallestIntegerContainer());
+    g.excludeClipRegion (inner.reduced (0.0f, radius).getSmallestIntegerContainer());
+}
+
 void drawPlate (juce::Graphics& g, const juce::Image& plate)
 {
     if (!plate.isValid())
@@ -42,6 +55,15 @@ void drawPlate (juce::Graphics& g, const juce::Image& plate)
 
     juce::Graphics::ScopedSaveState saved (g);
     clipToRounded (g, {10.0f, 10.0f, 1380.0f, 1300.0f}, 20.0f);
+
+    // Most of the stretched plate is covered by the panels drawn over it; it is resampled only
+    // where it shows.
+    excludeOpaqueInside (g, kHeaderStrip, 10.0f);
+    excludeOpaqueInside (g, kDeckWindow, 16.0f);
+    excludeOpaqueInside (g, kControlPanel, 16.0f);
+    excludeOpaqueInside (g, meterWell (381.0f), 8.0f);
+    excludeOpaqueInside (g, meterWell (1019.0f), 8.0f);
+
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImageTransformed (
@@ -102,7 +124,7 @@ void drawRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, float radi
 
 void drawHeaderStrip (juce::Graphics& g)
 {
-    const juce::Rectangle<float> header (66.0f, 20.0f, 1268.0f, 52.0f);
+    const auto header = kHeaderStrip;
     drawRaisedPanel (g, header, 10.0f, kGraphite.brighter (0.12f), kGraphite.darker (0.28f),
                      [&] { drawBrushedColumns (g, header, 28826, 0x05); }, juce::Colour (0x73000000), 50.0f, 10.0f,
                      juce::Colour (0x12ffffff));
@@ -110,7 +132,7 @@ void drawHeaderStrip (juce::Graphics& g)
 
 void drawDeckWindow (juce::Graphics& g, const juce::Image& deck)
 {
-    const juce::Rectangle<float> window (70.0f, 162.0f, 1260.0f, 484.0f);
+    const auto window = kDeckWindow;
 
     drawBrushedBezel (g, window, 16.0f);
     g.setColour (juce::Colour (0xff16171a));
@@ -237,7 +259,7 @@ void drawTapeHead (juce::Graphics& g, float x)
 
 void drawControlPanel (juce::Graphics& g)
 {
-    const juce::Rectangle<float> panel (70.0f, 936.0f, 1260.0f, 362.0f);
+    const auto panel = kControlPanel;
     drawRaisedPanel (g, panel, 16.0f, kPanelBlack.brighter (0.14f), kPanelBlack.darker (0.25f),
                      [&] { drawBrushedRows (g, panel, 2, 45232, 0x05); }, juce::Colour (0x8c000000), 978.0f, 16.0f,
                      juce::Colour (0x0fffffff));
