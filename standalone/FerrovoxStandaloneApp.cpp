@@ -14,6 +14,8 @@
 
 #include "QuitOnSignal.h"
 
+#include <cmath>
+
 namespace ferrovox
 {
 
@@ -44,6 +46,7 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false);
+        fitToDisplay (*window);
         window->setVisible (true);
 
         quitOnSignal = std::make_unique<QuitOnSignal> ([] {
@@ -81,6 +84,37 @@ public:
     }
 
 private:
+    /** The deck opens at its design size; on a display too small for that (a laptop, a 1080p
+        screen), the deck is made smaller, keeping its proportions and never below its smallest
+        size, so that the whole window with its title bar fits the display's free area, and the
+        window is moved onto it. */
+    static void fitToDisplay (juce::StandaloneFilterWindow& window)
+    {
+        auto* processor = window.getAudioProcessor();
+        auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+
+        if (editor == nullptr || display == nullptr || editor->getWidth() <= 0 || editor->getHeight() <= 0)
+            return;
+
+        const auto free = display->userArea;
+        const auto frameWidth = window.getWidth() - editor->getWidth();
+        const auto frameHeight = window.getHeight() - editor->getHeight();
+        const auto fits = juce::jmin ((double) (free.getWidth() - frameWidth) / editor->getWidth(),
+                                      (double) (free.getHeight() - frameHeight) / editor->getHeight());
+
+        if (fits < 1.0)
+        {
+            const auto* limits = editor->getConstrainer();
+            const auto smallest = limits != nullptr ? limits->getMinimumWidth() : 0;
+            const auto width = juce::jmax (smallest, (int) std::floor (editor->getWidth() * fits));
+            const auto height = (int) std::floor ((double) width * editor->getHeight() / editor->getWidth());
+            editor->setSize (width, height);
+        }
+
+        window.setBounds (window.getBounds().constrainedWithin (free));
+    }
+
     /** With no saved audio setup yet, a running JACK server is what the user listens through. */
     static void preferJackOnFirstStart (juce::PropertySet& settings)
     {

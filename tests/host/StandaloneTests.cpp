@@ -34,7 +34,8 @@ bool waitUntilCatching (ChildProgram& app, int signalNumber, int timeoutMs)
     return false;
 }
 
-/** The largest top-level window named "Ferrovox" on the display, as xwininfo reports it. */
+/** The largest top-level window named "Ferrovox" on the display, at its place on the screen, as
+    xwininfo reports it. */
 juce::Rectangle<int> largestFerrovoxWindow()
 {
     juce::ChildProcess xwininfo;
@@ -47,14 +48,35 @@ juce::Rectangle<int> largestFerrovoxWindow()
         if (! line.contains ("\"Ferrovox\""))
             continue;
 
-        // ... "Ferrovox": ("Ferrovox" "Ferrovox")  1400x1320+0+0  +0+0
-        const auto geometry = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
-        const juce::Rectangle<int> window (0, 0, geometry.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
-                                           geometry.fromFirstOccurrenceOf ("x", false, false).getIntValue());
+        // ... "Ferrovox": ("Ferrovox" "Ferrovox")  1400x1320+0+0  +12+40
+        const auto fields = juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        if (fields.size() < 2)
+            continue;
+
+        // The absolute place is "+x+y", each number possibly negative ("+-64+-180").
+        const auto size = fields[0].upToFirstOccurrenceOf ("+", false, false);
+        const auto place = fields[1].substring (1);
+        const juce::Rectangle<int> window (place.upToFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                           place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                           size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                                           size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
         if (window.getWidth() * window.getHeight() > largest.getWidth() * largest.getHeight())
             largest = window;
     }
     return largest;
+}
+
+/** The size of the display's root window. */
+juce::Rectangle<int> screenSize()
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root" }))
+        return {};
+
+    const auto output = xwininfo.readAllProcessOutput();
+    const auto value = [&] (const char* key)
+    { return output.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
+    return { value ("Width:"), value ("Height:") };
 }
 
 class StandaloneApp : public testing::Test
@@ -178,6 +200,12 @@ TEST_F (StandaloneApp, ShowsTheDeckInItsWindow)
     EXPECT_GE (window.getWidth(), 700) << window.toString();
     EXPECT_GE (window.getHeight(), 660) << window.toString();
     EXPECT_NEAR ((double) window.getWidth() / window.getHeight(), 1400.0 / 1320.0, 0.06) << window.toString();
+
+    // On a display smaller than the deck's design size (the virtual one is 1280 x 1024), the whole
+    // window, title bar included, lies on the screen.
+    const auto screen = screenSize();
+    ASSERT_FALSE (screen.isEmpty());
+    EXPECT_TRUE (screen.contains (window)) << window.toString() << " on a screen of " << screen.toString();
 
     ASSERT_TRUE (app.signal (SIGTERM));
     EXPECT_EQ (describeWaitStatus (app.waitForExit (15000)), "exit 0") << app.output();
