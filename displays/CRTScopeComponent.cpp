@@ -113,17 +113,16 @@ void CRTScopeComponent::rebuildBg()
     background = image;
 }
 
-void CRTScopeComponent::repaintScreen()
+juce::Rectangle<int> CRTScopeComponent::screenBounds() const noexcept
 {
-    repaint (screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    return screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
+
+void CRTScopeComponent::repaintScreen() { repaint (screenBounds()); }
 
 juce::Rectangle<int> CRTScopeComponent::opaqueArea() const noexcept
 {
-    if (!background.isValid())
-        return {};
-
-    return screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    return background.isValid() ? screenBounds() : juce::Rectangle<int>();
 }
 
 void CRTScopeComponent::paint (juce::Graphics& g)

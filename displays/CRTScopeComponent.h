@@ -83,6 +83,9 @@ public:
     static constexpr int tracePoints = 512;
 
 private:
+    /** The screen in whole units of the scope. */
+    juce::Rectangle<int> screenBounds() const noexcept;
+
     void drawScope (juce::Graphics&, float w, float h) const;
     void drawDots (juce::Graphics&, Mode, float w, float h) const;
     void drawCorrelation (juce::Graphics&, float w, float h) const;

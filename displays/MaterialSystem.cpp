@@ -5,8 +5,8 @@ namespace
 /** Fills `area` with a linear gradient from `colour` at `from` to transparent at `to`, where
     `to` lies right of and below `from`. Right of the line across the gradient through `to`
     every pixel receives full transparency and stays as it was, so the fill stops where that
-    line leaves the area (four units further, clear of edge smoothing at any scale): the same pixels, less
-    work. */
+    line leaves the area (four units further, clear of edge smoothing at any scale): the same
+    pixels for less work. */
 void fillFadingWash (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, juce::Point<float> from,
                      juce::Point<float> to)
 {

@@ -55,19 +55,27 @@ struct NeedleShape
     juce::Path shadow, tail, needle;
 };
 
+const juce::Point<float> kShadowDrop (2.5f, 2.5f);
+
+/** The needle's centre line at a level, from the end of its tail behind the pivot to its tip. */
+juce::Line<float> needleLine (const VuMeterComponent::Geometry& geo, float db)
+{
+    const auto angle = VuMeterComponent::needleAngle (db);
+    const juce::Point<float> along (std::sin (angle), -std::cos (angle));
+    return {geo.pivot - along * (0.14f * geo.needleLength), geo.pivot + along * geo.needleLength};
+}
+
 NeedleShape needleShape (const VuMeterComponent::Geometry& geo, float db)
 {
     const auto p = geo.pivot;
-    const auto length = geo.needleLength;
+    const auto line = needleLine (geo, db);
+    const auto tip = line.getEnd();
     const auto angle = VuMeterComponent::needleAngle (db);
-    const auto s = std::sin (angle);
-    const auto c = std::cos (angle);
-    const juce::Point<float> tip (p.x + length * s, p.y - length * c);
-    const juce::Point<float> across (c, s);
-    const juce::Point<float> drop (2.5f, 2.5f);
+    const juce::Point<float> across (std::cos (angle), std::sin (angle));
+    const auto drop = kShadowDrop;
 
     return {p, triangle (p + drop + across * 2.5f, p + drop - across * 2.5f, tip + drop),
-            triangle (p + across * 3.5f, p - across * 3.5f, p - juce::Point<float> (s, -c) * (0.14f * length)),
+            triangle (p + across * 3.5f, p - across * 3.5f, line.getStart()),
             triangle (p + across * 2.5f, p - across * 2.5f, tip)};
 }
 
@@ -263,18 +271,14 @@ juce::RectangleList<int> VuMeterComponent::needleAreas (int width, int height, f
     // pivot cap lies on the line. Every point of them is within `reach` of one of these lines.
     constexpr int bandHeight = 16;
     constexpr float reach = 3.5f + 2.0f; // plus a margin for edge smoothing
-    const juce::Point<float> drop (2.5f, 2.5f);
     const auto geo = geometry ((float)width, (float)height);
 
     std::vector<juce::Line<float>> lines;
     for (auto db : {fromDb, toDb})
     {
-        const auto angle = needleAngle (db);
-        const juce::Point<float> along (std::sin (angle), -std::cos (angle));
-        const juce::Line<float> line (geo.pivot - along * (0.14f * geo.needleLength),
-                                      geo.pivot + along * geo.needleLength);
+        const auto line = needleLine (geo, db);
         lines.push_back (line);
-        lines.push_back ({line.getStart() + drop, line.getEnd() + drop});
+        lines.push_back ({line.getStart() + kShadowDrop, line.getEnd() + kShadowDrop});
     }
 
     auto top = (float)height, bottom = 0.0f;
