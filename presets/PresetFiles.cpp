@@ -47,6 +47,65 @@ namespace
 
         return deepest;
     }
+
+    bool isSurrogate (juce::juce_wchar c) { return c >= 0xd800 && c <= 0xdfff; }
+
+    /** JSON escapes a character beyond the Basic Multilingual Plane as the two halves of its
+        UTF-16 pair, and JUCE's writer does so for every such character (an emoji in a preset
+        name), but its parser reads each half as a character of its own. This joins the halves again; a half without its
+        partner is no character at all and reads as U+FFFD. */
+    juce::String joinSurrogatePairs (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        while (! p.isEmpty() && ! isSurrogate (*p))
+            ++p;
+        if (p.isEmpty())
+            return text;
+
+        juce::String joined;
+        joined.preallocateBytes (text.getNumBytesAsUTF8());
+        for (p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (! isSurrogate (c))
+            {
+                joined += c;
+                continue;
+            }
+
+            const auto next = *p;
+            if (c <= 0xdbff && next >= 0xdc00 && next <= 0xdfff)
+            {
+                joined += (juce::juce_wchar) (0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00));
+                ++p;
+            }
+            else
+            {
+                joined += (juce::juce_wchar) 0xfffd;
+            }
+        }
+
+        return joined;
+    }
+
+    void joinSurrogatePairsIn (juce::var& value)
+    {
+        if (value.isString())
+        {
+            value = joinSurrogatePairs (value.toString());
+        }
+        else if (auto* array = value.getArray())
+        {
+            for (auto& item : *array)
+                joinSurrogatePairsIn (item);
+        }
+        else if (auto* object = value.getDynamicObject())
+        {
+            auto& properties = object->getProperties();
+            for (int i = 0; i < properties.size(); ++i)
+                joinSurrogatePairsIn (*properties.getVarPointerAt (i));
+        }
+    }
 } // namespace
 
 juce::var parseJsonText (const juce::String& text)
@@ -58,6 +117,7 @@ juce::var parseJsonText (const juce::String& text)
     if (juce::JSON::parse (text, result).failed())
         return {};
 
+    joinSurrogatePairsIn (result);
     return result;
 }
 

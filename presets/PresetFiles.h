@@ -12,7 +12,7 @@ inline constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
 inline constexpr int kMaxJsonNesting = 64;
 
 /** Parses a JSON text; an invalid text, or one nested deeper than `kMaxJsonNesting`, gives a
-    void var. */
+    void var. Characters escaped as UTF-16 pairs read as the characters they stand for. */
 juce::var parseJsonText (const juce::String& text);
 
 /** Parses the bytes of a JSON file: at most `kMaxPresetFileBytes` of UTF-8. Anything else, or

@@ -227,6 +227,42 @@ TEST_F (ExchangeFiles, TenUserPresetsBlockImportBeforeTheChooser)
     EXPECT_EQ (presets.getCustomPresets().size(), 10);
 }
 
+TEST (TapePatchText, NamesBeyondTheBasicPlaneExportAndImportUnchanged)
+{
+    using Status = TapePatch::ReadResult::Status;
+    struct Case
+    {
+        std::string bytes;
+        const char* name;
+    };
+
+    // Written in UTF-8 or escaped as UTF-16 pairs, a character beyond U+FFFF is one character;
+    // half a pair is none. Escapes JUCE does not know and raw control characters come along.
+    const Case cases[] = {
+        { "{\"name\": \"\xf0\x9f\x8e\xb8 Lead\"}", "\xf0\x9f\x8e\xb8 Lead" },
+        { R"({"name": "\ud83c\udfb8 Lead"})", "\xf0\x9f\x8e\xb8 Lead" },
+        { R"({"name": "\uD83C\uDFB8\ud83c\udfb8"})", "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8" },
+        { R"({"name": "half \ud83c, other half \udfb8, reversed \udfb8\ud83c."})",
+          "half \xef\xbf\xbd, other half \xef\xbf\xbd, reversed \xef\xbf\xbd\xef\xbf\xbd." },
+        { "{\"name\": \"  \xf1\x9e\x99\xa3|00e\x06~ q\\\x02: 2.9c\\1udfb8 \"}", "  \xf1\x9e\x99\xa3|00e\x06~ q\x02: 2.9c1udfb8 " },
+        { "{\"name\": \"tab\\there \\u0001 \\\"quoted\\\" back\\\\slash \x7f \xc2\x85\"}",
+          "tab\there \x01 \"quoted\" back\\slash \x7f \xc2\x85" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        const auto read = TapePatch::parse (parseJsonBytes (c.bytes.data(), c.bytes.size()));
+        ASSERT_EQ (read.status, Status::ok);
+        EXPECT_EQ (read.preset.name, juce::String (juce::CharPointer_UTF8 (c.name)));
+
+        const auto text = TapePatch::toText (read.preset);
+        const auto again = TapePatch::parse (parseJsonText (text));
+        ASSERT_EQ (again.status, Status::ok) << text;
+        EXPECT_EQ (again.preset.name, read.preset.name) << text;
+    }
+}
+
 TEST (TapePatchFileName, HostileNamesNeverLeaveTheFolder)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Desk");

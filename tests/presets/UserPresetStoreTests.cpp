@@ -193,6 +193,16 @@ TEST_F (UserPresets, AGoodFileIsReplacedWithoutABackup)
     EXPECT_EQ (locations.presetsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.bak"), 0);
 }
 
+TEST_F (UserPresets, NamesWithEmojiComeBackInTheNextSession)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8 Lead \xe2\x99\xa5"));
+    makeManager();
+    saveAs (name);
+    makeManager();
+    ASSERT_EQ (manager->getCustomPresets().size(), 1);
+    EXPECT_EQ (manager->getCustomPresets()[0].name, name);
+}
+
 TEST_F (UserPresets, AFailedWriteIsReportedAndThePresetStaysInTheMenu)
 {
     // The folder the file would go in cannot be created: a plain file stands in its place.
