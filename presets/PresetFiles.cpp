@@ -52,8 +52,8 @@ namespace
 
     /** JSON escapes a character beyond the Basic Multilingual Plane as the two halves of its
         UTF-16 pair, and JUCE's writer does so for every such character (an emoji in a preset
-        name), but its parser reads each half as a character of its own. This joins the halves again; a half without its
-        partner is no character at all and reads as U+FFFD. */
+        name), but its parser reads each half as a character of its own. This joins the halves
+        again; a half without its partner is no character at all and reads as U+FFFD. */
     juce::String joinSurrogatePairs (const juce::String& text)
     {
         auto p = text.getCharPointer();
