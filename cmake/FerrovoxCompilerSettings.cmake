@@ -21,9 +21,12 @@ endif()
 
 # A sanitised configuration: every target, JUCE included, built with these sanitizers (for
 # example "address,undefined"). Programs that cannot run under them are left out of it.
+# Sanitised code is built at -O1 with line tables only: the reports keep their file and line,
+# and the instrumented build takes well under half the time it takes at -O2 with full debug
+# information.
 set(FERROVOX_SANITIZE "" CACHE STRING "Sanitizers to build everything with (e.g. address,undefined); empty for none")
 if(FERROVOX_SANITIZE)
-    add_compile_options(-fsanitize=${FERROVOX_SANITIZE} -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=${FERROVOX_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
     add_link_options(-fsanitize=${FERROVOX_SANITIZE})
 endif()
 
@@ -42,13 +45,19 @@ function(ferrovox_link_shared_code target)
 endfunction()
 
 # An executable that hosts built plug-ins through JUCE's own VST3 and LV2 hosting. It compiles
-# JUCE with hosting switched on, separately from the plug-in's shared code.
+# JUCE with hosting switched on, separately from the plug-in's shared code. In a sanitised
+# configuration that copy of JUCE is the host's side of the test, not the plug-in's code: it is
+# compiled without instrumentation (the plug-ins it loads and the tests themselves keep it),
+# which halves what the configuration compiles.
 function(ferrovox_add_plugin_host_executable target)
     add_executable(${target} ${ARGN})
+    if(FERROVOX_SANITIZE)
+        file(GLOB juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+        set_source_files_properties(${juce_module_sources} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all;-g0")
+    endif()
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_processors
         juce::juce_audio_formats
-        juce::juce_dsp
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         PkgConfig::FERROVOX_CODECS
         juce::juce_recommended_config_flags)

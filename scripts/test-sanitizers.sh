@@ -2,12 +2,11 @@
 # The suite again under sanitizers, each configuration in its own build folder:
 #   asan  build-asan/: AddressSanitizer + UndefinedBehaviorSanitizer (gcc), every test program that
 #         can run under them; jalv's tests are left out (jalv is not instrumented and cannot load
-#         an instrumented plug-in), as are the two programs the configuration does not build (see
-#         tests/CMakeLists.txt).
-#   tsan  build-tsan/: ThreadSanitizer over the plug-in and the editor tests, of which it runs the
-#         lifecycle test (the editor opened and closed fifty times while audio and automation run
-#         on their own threads). The feed's concurrency test is built with ThreadSanitizer in every
-#         ordinary build and runs with the main suite (ctest -L tsan).
+#         an instrumented plug-in), as are the real-time test and the tool runs that the
+#         configuration does not build (see tests/CMakeLists.txt).
+#   tsan  build-tsan/: ThreadSanitizer over the plug-in's code, JUCE and the two concurrency tests:
+#         the meter feed read while audio and automation run, and the editor opened and closed
+#         fifty times while they run.
 #   fuzz  build-fuzz/: the libFuzzer targets (clang) for saved state, presets.json and .tapepatch,
 #         each run over its seeds and a bounded number of new inputs.
 #   scripts/test-sanitizers.sh [asan|tsan|fuzz|all] [ctest arguments for asan and fuzz...]
@@ -27,7 +26,7 @@ supp=$PWD/tests/sanitizers
 if [[ $what == asan || $what == all ]]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_SANITIZE=address,undefined \
         -DFERROVOX_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build build-asan -j"$jobs" >/dev/null
+    cmake --build build-asan -j"$jobs" --target ferrovox_suite >/dev/null
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=67:strict_string_checks=1:detect_stack_use_after_return=0"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
@@ -37,10 +36,9 @@ fi
 if [[ $what == tsan || $what == all ]]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROVOX_SANITIZE=thread \
         -DFERROVOX_BUILD_BENCHMARKS=OFF >/dev/null
-    cmake --build build-tsan -j"$jobs" --target ferrovox_editor_tests >/dev/null
-    echo "test-sanitizers: the editor's lifecycle under ThreadSanitizer (several minutes)"
-    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-        xvfb-run -a build-tsan/tests/editor/ferrovox_editor_tests --gtest_filter='EditorLifecycle.*'
+    cmake --build build-tsan -j"$jobs" --target ferrovox_suite >/dev/null
+    (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+        xvfb-run -a ctest --output-on-failure -j"$jobs" -L tsan)
 fi
 
 if [[ $what == fuzz || $what == all ]]; then
