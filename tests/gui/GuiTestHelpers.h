@@ -21,11 +21,17 @@ inline juce::Image drawInto (int width, int height, const std::function<void (ju
     return image;
 }
 
-/** The component's own painting (and its children's) at its current size, at one pixel per unit. */
-inline juce::Image paintComponent (juce::Component& component)
+/** The component's own painting (and its children's) at its current size, at `scale` pixels
+    per unit. */
+inline juce::Image paintComponent (juce::Component& component, float scale = 1.0f)
 {
-    return drawInto (component.getWidth(), component.getHeight(),
-                     [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
+    return drawInto (juce::roundToInt ((float)component.getWidth() * scale),
+                     juce::roundToInt ((float)component.getHeight() * scale),
+                     [&] (juce::Graphics& g)
+                     {
+                         g.addTransform (juce::AffineTransform::scale (scale));
+                         component.paintEntireComponent (g, true);
+                     });
 }
 
 /** Fails with the two colours when any channel differs by more than `tolerance`. */

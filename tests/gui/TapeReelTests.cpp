@@ -3,6 +3,8 @@
 #include "displays/TapeReelComponent.h"
 #include "support/RepaintCollector.h"
 
+#include "BinaryData.h"
+
 using namespace ferrovox::test;
 
 namespace
@@ -174,4 +176,78 @@ TEST (TapeReelTicks, RunsItsOwnTimerEvery41MillisecondsFromConstruction)
 
     runMessageLoop (300);
     EXPECT_GT (reel.getAngle(), 0.0f) << "the reel does not drift when idle";
+}
+
+TEST (ReelPictures, TheDifferenceOfTwoFramesCoversEveryChangedPixel)
+{
+    // Painted at a small size, so that the test stays quick; every pair of neighbouring frames.
+    ReelFrameCache cache;
+    constexpr int size = 121;
+    cache.paintNow (size, {});
+
+    for (int frame = 0; frame < ReelFrameCache::distinctFrames; ++frame)
+    {
+        const auto next = (frame + ReelFrameCache::distinctFrames - 1) % ReelFrameCache::distinctFrames;
+        const auto a = cache.frame (size, frame), b = cache.frame (size, next);
+        ASSERT_TRUE (a.isValid() && b.isValid());
+        const auto changed = cache.difference (size, frame, next);
+        ASSERT_TRUE (changed.has_value());
+        int outside = 0, inside = 0;
+
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    (changed->containsPoint ({x, y}) ? inside : outside)++;
+
+        EXPECT_EQ (outside, 0) << "frame " << frame;
+        EXPECT_GT (inside, 0) << "frame " << frame;
+    }
+}
+
+TEST (ReelPictures, OneSizeIsHeldAtATimeWhileItIsInUse)
+{
+    ReelFrameCache cache;
+    cache.paintNow (101, {});
+    EXPECT_EQ (cache.bytesHeld(), (size_t)ReelFrameCache::distinctFrames * 101 * 101 * 3);
+
+    // A reel of another size may not replace the pictures another reel is drawing, so that any
+    // number of editors holds one set (at most 20 x 1003 x 1003 x 3 bytes, 60 MB, for a deck
+    // 1750 wide on a display of scale 2); it draws from the atlas instead.
+    ASSERT_TRUE (cache.frame (101, 7).isValid());
+    EXPECT_FALSE (cache.request (151, {}));
+    EXPECT_EQ (cache.heldSize(), 101);
+    EXPECT_TRUE (cache.frame (151, 7).isNull());
+}
+
+TEST (TapeReelDrawing, DeckReelIsAsSharpAsTheDisplayAtEveryDensity)
+{
+    // Across the flange's edge on the middle row, the number of pixels that are neither the reel
+    // nor the panel: the painted pictures smooth the edge over a pixel, the atlas's 256-pixel
+    // cells stretched to the reel's size blur it over several.
+    const auto edgePixels = [] (TapeReelComponent& reel, float scale)
+    {
+        reel.setSize (404, 404);
+        reel.setRenderScale (scale);
+        reel.setPaintsPicturesAtOnce (true);
+        const auto image = paintComponent (reel, scale);
+        int partial = 0;
+
+        for (int x = 0; x < image.getWidth() / 4; ++x)
+        {
+            const auto alpha = image.getPixelAt (x, image.getHeight() / 2).getAlpha();
+            partial += alpha > 12 && alpha < 243 ? 1 : 0;
+        }
+
+        return partial;
+    };
+
+    for (auto scale : {1.0f, 2.0f, 2.5f})
+    {
+        TapeReelComponent deck (1.0f, 0.3f);
+        TapeReelComponent atlasOnly (1.0f, 0.3f, juce::ImageCache::getFromMemory (BinaryData::reel_atlas_png,
+                                                                                 BinaryData::reel_atlas_pngSize));
+        EXPECT_LE (edgePixels (deck, scale), 2) << "scale " << scale;
+        EXPECT_TRUE (deck.drewPicture());
+        EXPECT_GE (edgePixels (atlasOnly, scale), 3) << "scale " << scale;
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShadingMath.h"
+#include "displays/ShadingMath.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -8,6 +8,9 @@
 
 namespace kestrune::assetgen
 {
+// The painters shade with the same helpers as the plug-in's own procedural artwork.
+using namespace kestrune::shading;
+
 /** A picture in floating point (premultiplied RGBA, 0..1 per channel) that painters shade
     pixel by pixel and then hand over as an 8-bit juce::Image.
 */

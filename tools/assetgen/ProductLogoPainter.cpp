@@ -1,7 +1,7 @@
 #include "ArtCanvas.h"
 #include "AssetPainters.h"
 #include "DistanceField.h"
-#include "NoiseField.h"
+#include "displays/NoiseField.h"
 
 namespace kestrune::assetgen
 {

@@ -1,6 +1,6 @@
 #include "ArtCanvas.h"
 #include "AssetPainters.h"
-#include "NoiseField.h"
+#include "displays/NoiseField.h"
 
 namespace kestrune::assetgen
 {

@@ -73,6 +73,10 @@ namespace
             : std::make_unique<TapeReelComponent> (1.0f, options.angle, reelAtlas (options));
         reel->stopTimer();
         reel->setSize (width, height);
+        // The deck's reel shows pictures painted at the snapshot's resolution, as on a display
+        // of that density once they are ready.
+        reel->setRenderScale (options.scale);
+        reel->setPaintsPicturesAtOnce (true);
         return reel;
     }
 

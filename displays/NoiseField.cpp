@@ -1,9 +1,9 @@
-#include "NoiseField.h"
+#include "displays/NoiseField.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kestrune::assetgen
+namespace kestrune::shading
 {
 namespace
 {
@@ -70,4 +70,4 @@ float NoiseField::brushed (float along, float across) const noexcept
 
     return grain;
 }
-} // namespace kestrune::assetgen
+} // namespace kestrune::shading

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-/** Small vector and shading helpers shared by the artwork painters.
+/** Small vector and shading helpers for artwork painted pixel by pixel: the asset generator's
+    painters and the tape reels, which paint their frames at the display's own density.
 
     Everything here is plain single-precision arithmetic on values, so a painter that only
     uses these helpers and a seeded NoiseField draws the same pixels on every run.
 */
-namespace kestrune::assetgen
+namespace kestrune::shading
 {
 constexpr float kPi = 3.14159265358979f;
 
@@ -132,4 +133,4 @@ inline float litMetal (Vec3 n, Vec3 l, float diffuse, float specular, float shin
 
 /** The normal of a bevel that slopes by `slope` (rise per run) towards the outward direction g. */
 inline Vec3 bevelNormal (Vec2 g, float slope) { return normalise ({-g.x * slope, -g.y * slope, 1.0f}); }
-} // namespace kestrune::assetgen
+} // namespace kestrune::shading

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kestrune::assetgen
+namespace kestrune::shading
 {
 /** Seeded, stateless noise for metal grain, paper fibre and speckle.
 
@@ -32,4 +32,4 @@ public:
 private:
     uint32_t seed;
 };
-} // namespace kestrune::assetgen
+} // namespace kestrune::shading
