@@ -1,12 +1,13 @@
-// Cost of the editor: one 50 ms tick including the painting it causes, while audio runs into the
-// meters and the scope, one resize at the same render scale (dragging the window's corner), and
-// one layout at a new render scale (the faceplate and the meter and scope caches rendered
-// again), at the window widths and render scales the editor meets. The tick's repaint requests are collected as a window would
-// collect them, and exactly those areas are painted into an offscreen image of the window's
-// pixels; "device_px" is the number of device pixels a tick repaints.
+// Cost of the editor: what a second of playback costs to watch (twenty 50 ms ticks and both
+// reels' 41 ms timers at running speed, interleaved in time, each followed by painting exactly
+// the areas it asked to repaint, as a window does), one step of dragging the window's corner,
+// and the layout that renders the cached layers at a new density once a resize has settled; at
+// the window widths and display scales the editor meets. The repaint requests are collected as
+// a window would collect them and exactly those areas are painted into an offscreen image of the
+// window's pixels; "device_px" counts the device pixels painted per second.
 //
-// Targets: a tick and its painting at most 2 ms at 1400 wide and render scale 2 (under 5 % of one
-// core at 20 ticks per second); a layout, even one that renders the caches again, at most 150 ms.
+// Targets: a second of playback at most 30 ms of painting at 1400 wide on a scale-2 display
+// (3 % of one core), 50 ms at 1750 wide; a layout at a new density at most 150 ms.
 
 #include "editor/PluginEditor.h"
 #include "support/RepaintCollector.h"
@@ -22,18 +23,19 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kSamplesPerTick = 2400;
 
-/** A processor and its editor at a window width and render scale, drawing into an image. */
+/** A processor and its editor at a window width and display scale, drawing into an image. */
 struct Bench
 {
-    Bench (int width, float renderScale) : scale (renderScale)
+    Bench (int width, float displayScale) : scale (displayScale * (float)width / 1400.0f)
     {
         processor.setRateAndBufferSizeDetails (kRate, kSamplesPerTick);
         processor.prepareToPlay (kRate, kSamplesPerTick);
         editor.reset (dynamic_cast<FerrovoxAudioProcessorEditor*> (processor.createEditorIfNeeded()));
-        editor->setFixedRenderScale (renderScale);
         editor->setSize (width, juce::roundToInt (width * 1320.0 / 1400.0));
-        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * renderScale),
-                             juce::roundToInt ((float)editor->getHeight() * renderScale), true);
+        editor->setFixedRenderScale (displayScale);
+        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float)editor->getWidth() * displayScale),
+                             juce::roundToInt ((float)editor->getHeight() * displayScale), true);
+        deviceScale = displayScale;
 
         // The window: what the editor invalidates reaches the collector.
         window.setSize (editor->getWidth(), editor->getHeight());
@@ -41,28 +43,22 @@ struct Bench
         collector = new ferrovox::test::RepaintCollector();
         window.setCachedComponentImage (collector);
         window.setVisible (true);
+
+        // The reels' own timers are driven by the benchmark, in step with the ticks; their
+        // pictures at this density are painted before anything is measured.
+        for (auto* reel : {&editor->leftReel, &editor->rightReel})
+        {
+            reel->stopTimer();
+            reel->paintPicturesNow();
+        }
+
+        paint (editor->getLocalBounds());
     }
 
     ~Bench()
     {
         window.removeChildComponent (editor.get());
         editor.reset();
-    }
-
-    /** One tick; returns what it invalidated, with both reels' own repaint when withReels is
-        set (they repaint from their own timers, about 24 times per second while running). */
-    juce::RectangleList<int> tick (bool withReels)
-    {
-        collector->clear();
-        editor->tick();
-
-        auto regions = collector->region (editor->getLocalBounds());
-
-        if (withReels)
-            for (auto* reel : {&editor->leftReel, &editor->rightReel})
-                regions.add (editor->getLocalArea (reel, reel->getLocalBounds()));
-
-        return regions;
     }
 
     /** One tick's worth of a swelling stereo tone into the processor. */
@@ -79,16 +75,31 @@ struct Bench
         processor.processBlock (buffer, midi);
     }
 
+    /** What was asked to be repainted since the last call. */
+    juce::RectangleList<int> collect()
+    {
+        auto regions = collector->region (editor->getLocalBounds());
+        collector->clear();
+        return regions;
+    }
+
     /** Paints the invalidated areas as a window does: each rounded out to whole device pixels. */
     void paint (const juce::RectangleList<int>& regions)
     {
+        if (regions.isEmpty())
+            return;
+
         juce::Graphics g (image);
-        g.reduceClipRegion (ferrovox::test::devicePixels (regions, scale));
-        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (ferrovox::test::devicePixels (regions, deviceScale));
+        g.addTransform (juce::AffineTransform::scale (deviceScale));
         editor->paintEntireComponent (g, false);
+
+        for (auto area : regions)
+            pixels += (double)area.getWidth() * area.getHeight() * deviceScale * deviceScale;
     }
 
-    float scale;
+    float scale; // device pixels per design unit
+    float deviceScale = 1.0f;
     FerrovoxAudioProcessor processor;
     juce::Component window;
     ferrovox::test::RepaintCollector* collector = nullptr; // owned by the window
@@ -97,96 +108,110 @@ struct Bench
     juce::MidiBuffer midi;
     juce::Image image;
     juce::int64 position = 0;
+    double pixels = 0.0;
 };
 
 void setLabel (benchmark::State& state, const char* what)
 {
-    state.SetLabel ((juce::String (what) + " width " + juce::String (state.range (0)) + ", render scale "
+    state.SetLabel ((juce::String (what) + " width " + juce::String (state.range (0)) + ", display scale "
                      + juce::String (state.range (1)))
                         .toStdString());
 }
 
-/** Ticks with audio running and paints what the tick invalidates, plus both reels' own
-    repaint when withReels is set. */
-void tickAndPaint (benchmark::State& state, bool withReels)
+/** One second of playback: the editor's twenty ticks and the reels' timers (every 41 ms) in the
+    order their times fall, each followed by the painting it asks for. The audio that feeds the
+    meters runs outside the timing. */
+void BM_SecondOfPlayback (benchmark::State& state)
 {
     Bench bench ((int)state.range (0), (float)state.range (1));
-    double pixels = 0.0;
+
+    // Let the reels run before measuring: their pictures at this density are painted already.
+    bench.runAudio();
+    bench.editor->tick();
+    bench.paint (bench.collect());
 
     for (auto _ : state)
     {
-        state.PauseTiming();
-        bench.runAudio();
-        state.ResumeTiming();
+        auto nextTick = 0, nextReel = 0;
 
-        const auto regions = bench.tick (withReels);
-        bench.paint (regions);
+        while (nextTick < 1000 || nextReel < 1000)
+        {
+            if (nextTick <= nextReel)
+            {
+                state.PauseTiming();
+                bench.runAudio();
+                state.ResumeTiming();
+                bench.editor->tick();
+                nextTick += FerrovoxAudioProcessorEditor::tickIntervalMs;
+            }
+            else
+            {
+                bench.editor->leftReel.timerCallback();
+                bench.editor->rightReel.timerCallback();
+                nextReel += TapeReelComponent::timerIntervalMs;
+            }
 
-        state.PauseTiming();
-        for (auto area : regions)
-            pixels += (double)area.getWidth() * area.getHeight() * bench.scale * bench.scale;
-        state.ResumeTiming();
+            bench.paint (bench.collect());
+        }
     }
 
-    state.counters["device_px"] = benchmark::Counter (pixels, benchmark::Counter::kAvgIterations);
-    setLabel (state, withReels ? "tick + its painting + both reels' own repaint," : "tick + its painting,");
+    state.counters["device_px"] = benchmark::Counter (bench.pixels, benchmark::Counter::kAvgIterations);
+    setLabel (state, "a second of playback (20 ticks, the reels' timers) and its painting,");
 }
 
-void BM_TickAndPaint (benchmark::State& state) { tickAndPaint (state, false); }
-
-void BM_TickAndPaintWithReels (benchmark::State& state) { tickAndPaint (state, true); }
-
-/** Dragging the window's corner: a layout to another width at the same render scale. */
-void BM_Resize (benchmark::State& state)
+/** Dragging the window's corner: a layout to another width, the layers kept until it settles.
+    The display's own scale (the virtual display's) applies. */
+void BM_ResizeStep (benchmark::State& state)
 {
-    Bench bench ((int)state.range (0), (float)state.range (1));
+    Bench bench ((int)state.range (0), 1.0f);
+    bench.editor->setFixedRenderScale (0.0f); // from the display, so that the layout waits to settle
     const auto width = (int)state.range (0);
     const auto other = width > 700 ? width - 50 : width + 50; // within the editor's limits
     auto atOther = false;
 
     for (auto _ : state)
     {
-        atOther = ! atOther;
+        atOther = !atOther;
         const auto w = atOther ? other : width;
         bench.editor->setSize (w, juce::roundToInt (w * 1320.0 / 1400.0));
     }
 
-    setLabel (state, "one resize at the same render scale (the caches are kept),");
+    state.SetLabel ("one step of a resize (the layers are kept), width " + std::to_string (width));
 }
 
-/** The window moved to a display of another density: a layout that renders the faceplate, the
-    meters' backgrounds and the scope's background at the new scale. */
-void BM_RenderScaleChange (benchmark::State& state)
+/** The layout once a resize has settled: the faceplate, the meters', scope's and step buttons'
+    layers rendered at the new density (the reels' pictures follow in the background). */
+void BM_SettledLayout (benchmark::State& state)
 {
     Bench bench ((int)state.range (0), (float)state.range (1));
-    const auto scale = (float)state.range (1);
+    const auto width = (int)state.range (0);
+    const auto other = width > 700 ? width - 50 : width + 50;
+    auto atOther = false;
 
     for (auto _ : state)
     {
-        state.PauseTiming();
-        bench.editor->setFixedRenderScale (scale + 0.5f);
-        state.ResumeTiming();
-
-        bench.editor->setFixedRenderScale (scale);
+        atOther = !atOther;
+        const auto w = atOther ? other : width;
+        bench.editor->setSize (w, juce::roundToInt (w * 1320.0 / 1400.0)); // drawn off screen: renders at once
     }
 
-    setLabel (state, "one layout at a new render scale (faceplate, meter and scope caches),");
+    setLabel (state, "the layout once a resize has settled (the cached layers at the new density),");
 }
 
 void sizes (benchmark::internal::Benchmark* b)
 {
     for (int width : {700, 1400, 1750})
         for (int scale : {1, 2})
-            b->Args ({width, scale});
+            if (!(width == 700 && scale == 2))
+                b->Args ({width, scale});
 
-    b->Unit (benchmark::kMicrosecond)->UseRealTime();
+    b->Unit (benchmark::kMillisecond)->UseRealTime();
 }
 } // namespace
 
-BENCHMARK (BM_TickAndPaint)->Apply (sizes);
-BENCHMARK (BM_TickAndPaintWithReels)->Apply (sizes);
-BENCHMARK (BM_Resize)->Apply (sizes);
-BENCHMARK (BM_RenderScaleChange)->Apply (sizes)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SecondOfPlayback)->Apply (sizes)->Iterations (20);
+BENCHMARK (BM_ResizeStep)->Arg (700)->Arg (1400)->Arg (1750)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_SettledLayout)->Apply (sizes)->Iterations (5);
 
 int main (int argc, char** argv)
 {
@@ -196,8 +221,8 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    std::printf ("Targets: a tick and its painting at most 2000 us at width 1400, render scale 2; "
-                 "a layout, even at a new render scale, at most 150 ms.\n");
+    std::printf ("Targets: a second of playback at most 30 ms of painting at width 1400, display scale 2, and "
+                 "50 ms at width 1750; a layout at a new density at most 150 ms.\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,4 +1,5 @@
 #include "displays/CRTScopeComponent.h"
+#include "displays/CachedLayer.h"
 
 #include "displays/ScopeScreen.h"
 #include "engine/PluginProcessor.h"
@@ -14,25 +15,72 @@ const juce::Colour kTraceColour{0xffa8c8f0};
 /** Index of a ring element, for any position and offset. */
 int wrap (int index, int size) noexcept { return ((index % size) + size) % size; }
 
-/** A path through the newest `count` samples of a ring, oldest first. */
+/** A path through the newest `count` samples of a ring, oldest first. Where several samples
+    fall within one device pixel column (`pixelsPerUnit` of them per unit), the path keeps the
+    lowest and the highest of them in the order they came: a stroke looks the same and costs a
+    fraction of the work. */
 juce::Path tracePath (const MeterFeed::Ring<MeterFeed::scopeSize>& ring, int writePos, int count, float x0, float width,
-                      float centreY, float amplitude)
+                      float centreY, float amplitude, float pixelsPerUnit)
 {
     juce::Path path;
-
-    for (int i = 0; i < count; ++i)
+    const auto sampleAt = [&] (int i)
     {
-        const auto sample =
-            ring[(size_t)wrap (writePos + MeterFeed::scopeSize - count + i, MeterFeed::scopeSize)].load (
-                std::memory_order_relaxed);
-        const juce::Point<float> point (x0 + (float)i / (float)(count - 1) * width, centreY - sample * amplitude);
-
-        if (i == 0)
-            path.startNewSubPath (point);
-        else
+        return ring[(size_t)wrap (writePos + MeterFeed::scopeSize - count + i, MeterFeed::scopeSize)].load (
+            std::memory_order_relaxed);
+    };
+    const auto pointAt = [&] (int i, float sample)
+    { return juce::Point<float> (x0 + (float)i / (float)(count - 1) * width, centreY - sample * amplitude); };
+    auto started = false;
+    const auto add = [&path, &started] (juce::Point<float> point)
+    {
+        if (started)
             path.lineTo (point);
+        else
+            path.startNewSubPath (point);
+
+        started = true;
+    };
+
+    const auto columnsPerSample = width * pixelsPerUnit / (float)(count - 1);
+
+    if (columnsPerSample >= 0.5f)
+    {
+        for (int i = 0; i < count; ++i)
+            add (pointAt (i, sampleAt (i)));
+
+        return path;
     }
 
+    // The first and the last sample stay where they are; between them, the extremes of each column.
+    add (pointAt (0, sampleAt (0)));
+
+    for (int start = 1; start < count - 1;)
+    {
+        const auto column = (int)((float)start * columnsPerSample);
+        auto end = start + 1;
+
+        while (end < count - 1 && (int)((float)end * columnsPerSample) == column)
+            ++end;
+
+        auto low = start, high = start;
+
+        for (int i = start + 1; i < end; ++i)
+        {
+            if (sampleAt (i) < sampleAt (low))
+                low = i;
+            if (sampleAt (i) > sampleAt (high))
+                high = i;
+        }
+
+        add (pointAt (juce::jmin (low, high), sampleAt (juce::jmin (low, high))));
+
+        if (low != high)
+            add (pointAt (juce::jmax (low, high), sampleAt (juce::jmax (low, high))));
+
+        start = end;
+    }
+
+    add (pointAt (count - 1, sampleAt (count - 1)));
     return path;
 }
 
@@ -111,6 +159,7 @@ void CRTScopeComponent::rebuildBg()
     }
 
     background = image;
+    opaqueBackground = image.convertedToFormat (juce::Image::RGB);
 }
 
 juce::Rectangle<int> CRTScopeComponent::screenBounds() const noexcept
@@ -130,11 +179,26 @@ void CRTScopeComponent::paint (juce::Graphics& g)
     const auto w = (float)getWidth();
     const auto h = (float)getHeight();
 
-    if (background.isValid())
-        g.drawImage (background, 0, 0, getWidth(), getHeight(), 0, 0, background.getWidth(), background.getHeight());
+    // The case with its rounded corners is blended over the panel; the screen, which is all the
+    // tick repaints, is opaque and copied.
+    {
+        juce::Graphics::ScopedSaveState caseOnly (g);
+        g.excludeClipRegion (screenBounds());
 
+        if (!g.isClipEmpty())
+            kestrune::drawCachedLayer (g, background, getLocalBounds().toFloat());
+    }
+
+    {
+        juce::Graphics::ScopedSaveState screenOnly (g);
+        g.reduceClipRegion (screenBounds());
+        kestrune::drawCachedLayer (g, opaqueBackground, getLocalBounds().toFloat());
+    }
+
+    // Whatever the modes draw stays clear of the screen's rounded corners: the screen's rectangle
+    // clips it as well as its outline would, for less work.
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (kestrune::scopeScreenPath (screenArea (w, h)));
+    g.reduceClipRegion (screenArea (w, h).getSmallestIntegerContainer());
 
     switch (const auto shown = drawnMode (mode))
     {
@@ -168,9 +232,10 @@ void CRTScopeComponent::drawScope (juce::Graphics& g, float w, float h) const
     g.drawLine (10.0f, cy, cx - 2.0f, cy, 1.2f);
     g.drawLine (cx + 2.0f, cy, w - 10.0f, cy, 1.2f);
 
-    strokeGlow (g, tracePath (feed->scopeInput, writePos, tracePoints, 10.0f, half, cy, amplitude), 3.5f,
+    strokeGlow (g, tracePath (feed->scopeInput, writePos, tracePoints, 10.0f, half, cy, amplitude, renderScale), 3.5f,
                 juce::Colour (0x504a7cc0), 1.2f, kTraceColour);
-    strokeGlow (g, tracePath (feed->scopeOutput, writePos, tracePoints, cx + 2.0f, half, cy, amplitude), 4.0f,
+    strokeGlow (g, tracePath (feed->scopeOutput, writePos, tracePoints, cx + 2.0f, half, cy, amplitude, renderScale),
+                4.0f,
                 juce::Colour (0x604a7cc0), 1.4f, juce::Colour (0xffc4dcf8));
 
     g.setFont (juce::Font (8.0f));

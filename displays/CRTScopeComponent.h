@@ -92,6 +92,7 @@ private:
 
     const ferrovox::MeterFeed* feed;
     juce::Image background;
+    juce::Image opaqueBackground; // the same without alpha: the screen is opaque, and copies cost less than blends
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRTScopeComponent)
 };

@@ -1,4 +1,5 @@
 #include "displays/PremiumButton.h"
+#include "displays/CachedLayer.h"
 
 #include <cstdint>
 
@@ -122,8 +123,7 @@ void PremiumButton::paint (juce::Graphics& g)
 {
     const auto& image = getToggleState() ? onImage : offImage;
 
-    if (image.isValid())
-        g.drawImage (image, 0, 0, getWidth(), getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    kestrune::drawCachedLayer (g, image, getLocalBounds().toFloat());
 
     g.setFont (juce::Font (fontSize + 1.0f, juce::Font::bold));
     g.setColour (juce::Colour (getToggleState() ? 0xffcfe0f5 : 0xffd0c4b0));

@@ -1,4 +1,5 @@
 #include "displays/VuMeterComponent.h"
+#include "displays/CachedLayer.h"
 
 #include "displays/MaterialSystem.h"
 
@@ -372,7 +373,11 @@ void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
         repaint (lampArea (getWidth(), getHeight()));
 }
 
-void VuMeterComponent::resized() { cache = juce::Image(); }
+void VuMeterComponent::resized()
+{
+    cache = juce::Image();
+    glass = juce::Image();
+}
 
 void VuMeterComponent::rebuildCache (const juce::Image& faceplate) { rebuildCache (faceplate, getPosition()); }
 
@@ -404,7 +409,18 @@ void VuMeterComponent::rebuildCache (const juce::Image& faceplate, juce::Point<i
         paintStaticLayer (g, w, h);
     }
 
+    // The glass over the needle never changes either: rendered once and blended over it.
+    juce::Image sheen (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+
+    {
+        juce::Graphics g (sheen);
+        g.addTransform (juce::AffineTransform::scale (s));
+        MaterialSystem::glassReflection (g, geometry (w, h).face, 3.0f);
+    }
+
     cache = image;
+    glass = sheen;
+    clearGlass = kestrune::transparentTiles (glass);
 }
 
 void VuMeterComponent::paintStaticLayer (juce::Graphics& g, float w, float h) const
@@ -449,8 +465,7 @@ void VuMeterComponent::paint (juce::Graphics& g)
     const auto w = (float)getWidth();
     const auto h = (float)getHeight();
 
-    if (cache.isValid())
-        g.drawImage (cache, 0, 0, getWidth(), getHeight(), 0, 0, cache.getWidth(), cache.getHeight());
+    kestrune::drawCachedLayer (g, cache, getLocalBounds().toFloat());
 
     const auto geo = geometry (w, h);
     const auto shape = needleShape (geo, levelDb);
@@ -489,5 +504,8 @@ void VuMeterComponent::paint (juce::Graphics& g)
         g.fillEllipse (w - 16.5f, 8.5f, 4.0f, 2.5f);
     }
 
-    MaterialSystem::glassReflection (g, geo.face, 3.0f);
+    if (glass.isValid())
+        kestrune::drawCachedLayer (g, glass, getLocalBounds().toFloat(), clearGlass);
+    else
+        MaterialSystem::glassReflection (g, geo.face, 3.0f);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** The needle level meter of the deck, with its red clip lamp.
 
     Shows a level in dB on a VU-style scale from -20 to +3. Everything that does not move (the
@@ -91,6 +93,8 @@ private:
 
     juce::String name;
     juce::Image cache;
+    juce::Image glass; // the sheen over the face, with alpha, drawn over the needle
+    std::vector<bool> clearGlass; // its tiles without any sheen
     juce::Image plate;
     float levelDb = -20.0f;
     bool clipLampOn = false;

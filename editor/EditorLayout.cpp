@@ -30,6 +30,11 @@ float renderScale (juce::Rectangle<int> editorOnScreen, const std::vector<Displa
     return juce::jmax (1.0f, (float)bestScale);
 }
 
+float devicePixelsPerUnit (float displayScale, int windowWidth) noexcept
+{
+    return displayScale * contentScale (windowWidth);
+}
+
 std::vector<DisplayInfo> currentDisplays()
 {
     std::vector<DisplayInfo> result;

@@ -31,6 +31,10 @@ struct DisplayInfo
     least 1; 2 when there are no displays. */
 float renderScale (juce::Rectangle<int> editorOnScreen, const std::vector<DisplayInfo>& displays) noexcept;
 
+/** Device pixels per design unit for a window `windowWidth` wide on a display of that scale: the
+    density at which the cached layers are rendered, so that they are copied pixel for pixel. */
+float devicePixelsPerUnit (float displayScale, int windowWidth) noexcept;
+
 /** The desktop's current displays. */
 std::vector<DisplayInfo> currentDisplays();
 

@@ -27,9 +27,10 @@ double DeckTick::counterIncrement (int tapeSpeed) noexcept
     return counterStep * factor;
 }
 
-double DeckTick::advanceCounter (double counter, int tapeSpeed) noexcept
+double DeckTick::advanceCounter (double counter, int tapeSpeed, double elapsedMs) noexcept
 {
-    counter += counterIncrement (tapeSpeed);
+    const auto elapsed = elapsedMs > 0.0 ? std::min (elapsedMs, longestStepMs) : 0.0; // also catches NaN
+    counter += counterIncrement (tapeSpeed) * (elapsed / tickMs);
 
     if (counter >= counterWrap)
         counter -= counterWrap;
@@ -48,7 +49,7 @@ void DeckTick::advanceMeter (Meter& meter, float rms) noexcept
         --meter.clipHoldTicks;
 }
 
-bool DeckTick::advance (float inputRms, float outputRms, int tapeSpeed) noexcept
+bool DeckTick::advance (float inputRms, float outputRms, int tapeSpeed, double elapsedMs) noexcept
 {
     advanceMeter (input, inputRms);
     advanceMeter (output, outputRms);
@@ -56,7 +57,7 @@ bool DeckTick::advance (float inputRms, float outputRms, int tapeSpeed) noexcept
     reelsRunning = outputRms > runningThreshold || inputRms > runningThreshold;
 
     if (reelsRunning)
-        tapeCounter = advanceCounter (tapeCounter, tapeSpeed);
+        tapeCounter = advanceCounter (tapeCounter, tapeSpeed, elapsedMs);
 
     return reelsRunning;
 }

@@ -1,4 +1,5 @@
 #include "editor/PanelLabels.h"
+#include "displays/CachedLayer.h"
 
 #include "editor/DeckPalette.h"
 #include "editor/EditorLayout.h"
@@ -231,15 +232,20 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
 
 void paintPanelContent (juce::Graphics& g, const PanelContent& content)
 {
-    g.fillAll (kAlMid.darker (0.4f));
+    // The faceplate is opaque: the panel's own colour shows only in the margin around it.
+    const juce::Rectangle<int> plateArea (10, 10, 1380, 1300);
 
     if (content.faceplate != nullptr && content.faceplate->isValid())
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.setOpacity (1.0f);
-        const auto& image = *content.faceplate;
-        g.drawImage (image, 10, 10, 1380, 1300, 0, 0, image.getWidth(), image.getHeight());
+        juce::RectangleList<int> margin ({0, 0, 1400, 1320});
+        margin.subtract (plateArea);
+        g.setColour (kAlMid.darker (0.4f));
+        g.fillRectList (margin);
+        drawCachedLayer (g, *content.faceplate, plateArea.toFloat());
+    }
+    else
+    {
+        g.fillAll (kAlMid.darker (0.4f));
     }
 
     paintLogo (g, content.productLogo);

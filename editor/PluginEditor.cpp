@@ -20,12 +20,14 @@ FerrovoxAudioProcessorEditor::ContentLayer::ContentLayer (FerrovoxAudioProcessor
 void FerrovoxAudioProcessorEditor::ContentLayer::paint (juce::Graphics& g)
 {
     // The scope is not opaque as a whole (its case has rounded corners), but its screen covers
-    // the panel completely: nothing under the screen needs painting on each tick.
+    // the panel completely: nothing under the screen needs painting on each tick. (The meters
+    // and the reels are opaque, so JUCE leaves out what lies under them.)
     if (const auto& scope = editor.scope; scope.isVisible() && scope.getParentComponent() == this)
         if (const auto covered = scope.opaqueArea(); !covered.isEmpty())
             g.excludeClipRegion (getLocalArea (&scope, covered));
 
-    editor.paintContent (g);
+    if (!g.isClipEmpty())
+        editor.paintContent (g);
 }
 
 void FerrovoxAudioProcessorEditor::ContentLayer::paintOverChildren (juce::Graphics& g)
@@ -165,7 +167,14 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     if (auto* sizeLimits = getConstrainer())
         sizeLimits->setFixedAspectRatio (layout::aspectRatio);
 
+    // The cached layers are first rendered at the size the window opens with, not at the sizes
+    // the resize limits pass through on the way.
+    layersMayBake = true;
     setSize (layout::designWidth, layout::designHeight);
+
+    if (!faceplateRenderer.faceplate.isValid())
+        resized();
+
     startTimer (tickIntervalMs);
 }
 
@@ -194,7 +203,18 @@ std::array<Orvendel::Knob*, 7> FerrovoxAudioProcessorEditor::knobs() noexcept
 }
 
 //==============================================================================
-void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+void FerrovoxAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The content layer paints every pixel it covers; black shows only in a part row or column
+    // below or right of it where the window's size rounds up.
+    const auto covered = juce::Rectangle<float> ((float)layout::designWidth, (float)layout::designHeight)
+                             .transformedBy (contentLayer.getTransform());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom (0, 0, (int)std::floor (covered.getRight()),
+                                                                  (int)std::floor (covered.getBottom())));
+
+    if (!g.isClipEmpty())
+        g.fillAll (juce::Colours::black);
+}
 
 void FerrovoxAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
 
@@ -204,16 +224,6 @@ void FerrovoxAudioProcessorEditor::resized()
     contentLayer.scale = scale;
     contentLayer.setBounds (0, 0, layout::designWidth, layout::designHeight);
     contentLayer.setTransform (juce::AffineTransform::scale (scale));
-
-    const auto previousScale = renderScale;
-    renderScale = fixedRenderScale > 0.0f ? fixedRenderScale
-                                          : layout::renderScale (getScreenBounds(), layout::currentDisplays());
-
-    for (auto* meter : {&inputMeter, &outputMeter})
-        meter->renderScale = renderScale;
-
-    scope.renderScale = renderScale;
-    prevPresetButton.renderScale = nextPresetButton.renderScale = renderScale;
 
     const auto& b = layout::deckBounds();
     buttonA.setBounds (b.buttonA);
@@ -246,36 +256,88 @@ void FerrovoxAudioProcessorEditor::resized()
         tapeSpeedButtons[i].setBounds (b.tapeSpeeds[i]);
     }
 
-    const auto scaleChanged = ! juce::approximatelyEqual (previousScale, renderScale);
+    // The cached layers are rendered at the window's density of device pixels, so that each
+    // repaint copies them pixel for pixel. The first layout, and a window drawn off screen,
+    // render them at once; while the user drags the window's corner the layers are stretched
+    // to the new size, and rendered again only when the size has held for a moment.
+    if (!layersMayBake)
+        return;
 
-    if (scaleChanged)
+    const auto density = currentDensity();
+
+    if (!faceplateRenderer.faceplate.isValid()
+        || (fixedRenderScale > 0.0f && !juce::approximatelyEqual (density, renderScale)))
+        bakeLayers (density);
+    else if (!juce::approximatelyEqual (density, renderScale))
+        layoutSettler.startTimer (settleMs);
+}
+
+float FerrovoxAudioProcessorEditor::currentDensity()
+{
+    const auto displayScale = fixedRenderScale > 0.0f
+                                  ? fixedRenderScale
+                                  : layout::renderScale (getScreenBounds(), layout::currentDisplays());
+    return layout::devicePixelsPerUnit (displayScale, getWidth());
+}
+
+void FerrovoxAudioProcessorEditor::settleLayout()
+{
+    layoutSettler.stopTimer();
+
+    if (const auto density = currentDensity(); !juce::approximatelyEqual (density, renderScale))
     {
-        // The children keep their sizes, so their own layout does not re-bake at the new scale.
-        scope.rebuildBg();
-        prevPresetButton.resized();
-        nextPresetButton.resized();
+        bakeLayers (density);
+        repaint();
+    }
+}
+
+void FerrovoxAudioProcessorEditor::bakeLayers (float density)
+{
+    layoutSettler.stopTimer();
+    renderScale = density;
+
+    for (auto* meter : {&inputMeter, &outputMeter})
+        meter->renderScale = renderScale;
+
+    scope.renderScale = renderScale;
+    scope.rebuildBg();
+
+    // The step buttons keep their size, so their own layout does not render them again.
+    for (auto* button : {&prevPresetButton, &nextPresetButton})
+    {
+        button->renderScale = renderScale;
+        button->resized();
     }
 
-    // The deck is laid out in fixed design units, so the faceplate and the meters' backgrounds
-    // depend on the render scale alone: resizing the window at the same scale keeps them, and
-    // dragging the window's corner stays smooth.
-    if (scaleChanged || ! faceplateRenderer.faceplate.isValid())
+    rebuildFaceplate();
+    const auto& faceplate = faceplateRenderer.faceplate;
+    inputMeter.rebuildCache (faceplate);
+    outputMeter.rebuildCache (faceplate);
+
+    // The reels draw the panel behind them themselves, and paint their pictures over it.
+    for (auto* reel : {&leftReel, &rightReel})
     {
-        rebuildFaceplate();
-        inputMeter.rebuildCache (faceplateRenderer.faceplate);
-        outputMeter.rebuildCache (faceplateRenderer.faceplate);
-    }
-    else
-    {
-        for (auto* meter : {&inputMeter, &outputMeter})
-            if (! meter->getCache().isValid())
-                meter->rebuildCache (faceplateRenderer.faceplate);
+        const auto bounds = reel->getBounds();
+        juce::Image behind (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float)bounds.getWidth() * renderScale)),
+                            juce::jmax (1, juce::roundToInt ((float)bounds.getHeight() * renderScale)), true);
+
+        if (faceplate.isValid())
+            juce::Graphics (behind).drawImageAt (faceplate, -juce::roundToInt ((float)(bounds.getX() - 10) * renderScale),
+                                                 -juce::roundToInt ((float)(bounds.getY() - 10) * renderScale));
+
+        reel->setRenderScale (renderScale);
+        reel->setBackground (behind);
     }
 }
 
 void FerrovoxAudioProcessorEditor::setFixedRenderScale (float scale)
 {
     fixedRenderScale = juce::jmax (0.0f, scale);
+
+    // Drawn off screen, nothing waits for the reels' pictures to be painted in the background.
+    for (auto* reel : {&leftReel, &rightReel})
+        reel->setPaintsPicturesAtOnce (fixedRenderScale > 0.0f);
+
     resized();
 }
 
@@ -286,7 +348,15 @@ void FerrovoxAudioProcessorEditor::rebuildFaceplate()
 }
 
 //==============================================================================
-void FerrovoxAudioProcessorEditor::tick()
+void FerrovoxAudioProcessorEditor::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = lastTickMs > 0.0 ? now - lastTickMs : (double)tickIntervalMs;
+    lastTickMs = now;
+    tick (elapsed);
+}
+
+void FerrovoxAudioProcessorEditor::tick (double elapsedMs)
 {
     advanceABGlide();
     syncSelectors();
@@ -295,15 +365,33 @@ void FerrovoxAudioProcessorEditor::tick()
     const auto inputRms = feed.inputLevel.load();
     const auto outputRms = feed.outputLevel.load();
     const auto speed = tapeSpeedValue != nullptr ? (int)tapeSpeedValue->load() : 1;
-    const auto running = deckTick.advance (inputRms, outputRms, speed);
+    const auto running = deckTick.advance (inputRms, outputRms, speed, elapsedMs);
+
+    leftReel.setRunning (running);
+    rightReel.setRunning (running);
+
+    // While the window cannot be seen the deck keeps time but paints nothing.
+    const auto seen = visibilityProbe ? visibilityProbe() : windowVisibility.canBeSeen (*this);
+
+    for (auto* reel : {&leftReel, &rightReel})
+        reel->setShowing (seen);
+
+    if (!seen)
+    {
+        windowSeen = false;
+        return;
+    }
+
+    if (!windowSeen)
+    {
+        showAgain();
+        return;
+    }
 
     inputMeter.setLevel (deckTick.input.displayedDb, deckTick.input.clipLampOn());
     outputMeter.setLevel (deckTick.output.displayedDb, deckTick.output.clipLampOn());
 
     scope.repaintScreen();
-
-    leftReel.setRunning (running);
-    rightReel.setRunning (running);
 
     auto counterText = kestrune::counterText (deckTick.tapeCounter);
     auto readouts = readoutTexts();
@@ -314,6 +402,17 @@ void FerrovoxAudioProcessorEditor::tick()
 
     for (auto region : regions)
         contentLayer.repaint (region);
+}
+
+void FerrovoxAudioProcessorEditor::showAgain()
+{
+    // Everything moved on while the window could not be seen: bring all of it up to date.
+    windowSeen = true;
+    inputMeter.setLevel (deckTick.input.displayedDb, deckTick.input.clipLampOn());
+    outputMeter.setLevel (deckTick.output.displayedDb, deckTick.output.clipLampOn());
+    shownCounterText = kestrune::counterText (deckTick.tapeCounter);
+    shownReadouts = readoutTexts();
+    repaint();
 }
 
 void FerrovoxAudioProcessorEditor::syncSelectors()

@@ -9,6 +9,7 @@
 #include "editor/FaceplateRenderer.h"
 #include "editor/Knob.h"
 #include "editor/PresetControls.h"
+#include "editor/WindowVisibility.h"
 #include "engine/PluginProcessor.h"
 #include "look/TapeLookAndFeel.h"
 
@@ -21,7 +22,9 @@
     1400 x 1320 design space (EditorLayout) that the content layer scales to the window; every
     50 ms the tick (DeckTick) turns the processor's levels into meter readings, reel motion and
     the tape counter; the content layer paints the faceplate, labels, readouts and screws
-    (PanelLabels) around the controls. Message thread only.
+    (PanelLabels) around the controls. Nothing is painted while the window cannot be seen
+    (WindowVisibility), and the cached layers are rendered at the window's own density of device
+    pixels. Message thread only.
 */
 class FerrovoxAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -61,15 +64,28 @@ public:
     /** An empty LCD glass window (see kestrune::drawLcdWindow). */
     static void drawLcdWindow (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
 
-    /** Fixes the render scale instead of taking it from the displays, for drawing the editor
-        off screen; 0 goes back to the displays. Lays the editor out again. */
+    /** Fixes the display's pixel scale instead of taking it from the displays, for drawing the
+        editor off screen; 0 goes back to the displays. Lays the editor out again and renders the
+        cached layers and the reels' pictures at once. */
     void setFixedRenderScale (float scale);
+
+    /** Renders the cached layers at the window's current density when it differs from the one
+        they have: what a resize does once it has settled (the editor calls it itself a moment
+        after the last resize). */
+    void settleLayout();
 
     /** Renders the faceplate at the current render scale. */
     void rebuildFaceplate();
 
-    /** One refresh tick; the timer calls it every 50 ms. */
-    void tick();
+    /** One refresh tick, 50 ms after the previous one. */
+    void tick() { tick (ferrovox::DeckTick::tickMs); }
+
+    /** One refresh tick, `elapsedMs` after the previous one; the timer calls it every 50 ms with
+        the time that really passed. */
+    void tick (double elapsedMs);
+
+    /** Replaces the question whether the window can be seen (for tests); empty asks the window. */
+    void setVisibilityProbe (std::function<bool()> probe) { visibilityProbe = std::move (probe); }
 
     // Preset and A/B entry points (PluginEditorPresets.cpp), each handed to the preset controls.
     void rebuildPresetCombo();
@@ -125,6 +141,8 @@ public:
     /** Meter smoothing, clip hold, reel state and the tape counter. */
     ferrovox::DeckTick deckTick;
 
+    /** Device pixels per design unit (the display's scale times width / 1400) at which the
+        cached layers were rendered. */
     float renderScale = 1.0f;
 
     /** The faceplate, its four source images and the rendered image. */
@@ -143,13 +161,33 @@ public:
 
     static constexpr int tickIntervalMs = 50;
 
+    /** How long a size must hold before the layers are rendered at its density. */
+    static constexpr int settleMs = 200;
+
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
+    void bakeLayers (float density);
+    float currentDensity();
+    void showAgain();
     void syncSelectors();
     void connectPresetControls();
     void setUpSwitch (TransportSwitch&, const juce::String& text, float cornerRadius, float fontSize);
 
     float fixedRenderScale = 0.0f;
+    bool layersMayBake = false;
+
+    /** Calls settleLayout once a resize has held for settleMs. */
+    struct LayoutSettler : juce::Timer
+    {
+        explicit LayoutSettler (FerrovoxAudioProcessorEditor& e) : editor (e) {}
+        void timerCallback() override { editor.settleLayout(); }
+        FerrovoxAudioProcessorEditor& editor;
+    } layoutSettler{*this};
+
+    WindowVisibility windowVisibility;
+    std::function<bool()> visibilityProbe;
+    bool windowSeen = true;
+    double lastTickMs = 0.0;
     std::array<juce::RangedAudioParameter*, 7> knobParameters{};
     std::atomic<float>* tapeTypeValue = nullptr;
     std::atomic<float>* tapeSpeedValue = nullptr;

@@ -101,3 +101,30 @@ TEST (EditorTick, CounterFollowsTheTapeSpeedAndWrapsBelowTenThousand)
     EXPECT_NEAR (DeckTick::advanceCounter (9998.5, 1), 0.2, 1e-9);
     EXPECT_LT (DeckTick::advanceCounter (9998.29, 1), 10000.0);
 }
+
+TEST (EditorTick, CounterFollowsTheTimeThatPassedNotTheNumberOfTicks)
+{
+    // At 15 ips: 1.7 per 50 ms, whether the ticks come on time or late; a pause of more than a
+    // second (a suspended computer) counts as a second; no time, or nonsense, counts as none.
+    struct Case
+    {
+        double elapsedMs, gain;
+    };
+
+    for (const auto& c : {Case{50.0, 1.7}, Case{100.0, 3.4}, Case{62.5, 2.125}, Case{25.0, 0.85}, Case{5000.0, 34.0},
+                          Case{0.0, 0.0}, Case{-50.0, 0.0}, Case{std::nan (""), 0.0}})
+    {
+        DeckTick tick;
+        tick.tapeCounter = 100.0;
+        tick.advance (0.3f, 0.3f, 1, c.elapsedMs);
+        EXPECT_NEAR (tick.tapeCounter - 100.0, c.gain, 1e-9) << c.elapsedMs << " ms";
+    }
+
+    // Twenty late ticks of 60 ms are 1.2 s of tape: 40.8 at 15 ips, not the 34 of twenty ticks.
+    DeckTick late;
+
+    for (int i = 0; i < 20; ++i)
+        late.advance (0.3f, 0.3f, 1, 60.0);
+
+    EXPECT_NEAR (late.tapeCounter, 40.8, 1e-9);
+}

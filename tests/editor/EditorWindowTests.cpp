@@ -241,48 +241,92 @@ TEST_F (EditorWindow, PaintsTheDeckAtEverySize)
     }
 }
 
-TEST_F (EditorWindow, ResizingKeepsTheCachedLayersUntilTheRenderScaleChanges)
+TEST_F (EditorWindow, CachedLayersFollowTheWindowsDensityOnceAResizeHasSettled)
 {
-    editor->setFixedRenderScale (2.0f);
+    // On a display of scale 1 the layers start at one pixel per design unit.
     const auto faceplate = editor->faceplateRenderer.faceplate;
     const auto meterCache = editor->inputMeter.getCache();
-    ASSERT_TRUE (faceplate.isValid());
-    EXPECT_EQ (faceplate.getWidth(), 2760);
+    ASSERT_EQ (faceplate.getWidth(), 1380);
 
-    // Dragging the window's corner: the same images, not new renderings.
-    for (int width : {1050, 700, 1750, 1400})
+    // Dragging the window's corner: the same images, stretched, while the size keeps changing.
+    for (int width : {1050, 700, 1600, 1750})
     {
         editor->setSize (width, width * 1320 / 1400);
         EXPECT_EQ (editor->faceplateRenderer.faceplate, faceplate) << width;
         EXPECT_EQ (editor->inputMeter.getCache(), meterCache) << width;
-        EXPECT_EQ (editor->outputMeter.getCache().getWidth(), 1244) << width;
     }
 
-    // Another display density renders them again at its scale.
-    editor->setFixedRenderScale (1.0f);
-    EXPECT_NE (editor->faceplateRenderer.faceplate, faceplate);
+    // Once the size has held, everything is rendered at 1.25 device pixels per unit.
+    ferrovox::test::runMessageLoop (FerrovoxAudioProcessorEditor::settleMs + 150);
+    EXPECT_FLOAT_EQ (editor->renderScale, 1.25f);
+    EXPECT_EQ (editor->faceplateRenderer.faceplate.getWidth(), 1725);
+    EXPECT_EQ (editor->inputMeter.getCache().getWidth(), 778);
+    EXPECT_EQ (editor->scope.getBackground().getWidth(), 250);
+    EXPECT_FLOAT_EQ (editor->leftReel.getRenderScale(), 1.25f);
+
+    // A window drawn off screen renders its layers at once, at the given display scale times
+    // its width / 1400.
+    editor->setSize (700, 660);
+    editor->setFixedRenderScale (2.0f);
     EXPECT_EQ (editor->faceplateRenderer.faceplate.getWidth(), 1380);
-    EXPECT_EQ (editor->inputMeter.getCache().getWidth(), 622);
-    EXPECT_EQ (editor->scope.getBackground().getWidth(), 200);
+    EXPECT_EQ (editor->outputMeter.getCache().getWidth(), 622);
+    EXPECT_TRUE (editor->leftReel.drewPicture() || editor->leftReel.getRenderScale() == 1.0f);
 }
 
-TEST_F (EditorWindow, TickRepaintsEverythingThatItChanges)
+TEST_F (EditorWindow, NothingIsPaintedWhileTheWindowCannotBeSeenAndAllOfItWhenItShowsAgain)
 {
-    // What a window shows after each tick, when only the areas that were asked for are painted
-    // over the previous picture, must equal a complete painting of the editor, while the
-    // signal, a knob and the tape type change. Where the window's scale differs from the one
-    // the cached layers were rendered at, JUCE resamples them along each painted span, and a
-    // span that starts elsewhere may pick its source pixels a little differently: there a few
-    // scattered pixels may differ, never a missing part.
+    juce::Component window;
+    window.setVisible (true);
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    auto* collector = new ferrovox::test::RepaintCollector();
+    window.setCachedComponentImage (collector);
+
+    auto seen = false;
+    editor->setVisibilityProbe ([&seen] { return seen; });
+
+    // Minimised or covered, with music playing: the deck keeps time but asks for no painting,
+    // from the tick or from the reels' own timers.
+    feed (processor, 0.5f);
+    const auto counterBefore = editor->deckTick.tapeCounter;
+    collector->clear();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        editor->tick();
+
+        for (auto* reel : {&editor->leftReel, &editor->rightReel})
+            reel->timerCallback();
+    }
+
+    EXPECT_TRUE (collector->areas.empty());
+    EXPECT_EQ (collector->wholeRepaints, 0);
+    EXPECT_NEAR (editor->deckTick.tapeCounter - counterBefore, 10 * 1.7, 1e-9);
+    EXPECT_TRUE (editor->leftReel.isRunning());
+
+    // Shown again: the next tick brings the whole deck up to date.
+    seen = true;
+    editor->tick();
+    EXPECT_TRUE (collector->region (editor->getLocalBounds()).containsRectangle (editor->getLocalBounds()));
+    EXPECT_EQ (editor->inputMeter.getLevel(), editor->deckTick.input.displayedDb);
+
+    window.removeChildComponent (editor.get());
+}
+
+TEST_F (EditorWindow, TickAndReelsRepaintEverythingThatTheyChange)
+{
+    // What a window shows after each tick and the reels' steps, when only the areas that were
+    // asked for are painted over the previous picture, must equal a complete painting of the
+    // editor, while the signal, a knob and the tape type change and the reels turn. Every
+    // cached layer is rendered at the window's density, so the two agree pixel for pixel.
     juce::Component window;
     window.setVisible (true);
     window.addAndMakeVisible (*editor);
     auto* collector = new ferrovox::test::RepaintCollector();
     window.setCachedComponentImage (collector);
 
-    for (const auto& [width, renderScale, resampledPixels] :
-         {std::tuple (1400, 1.0f, 0), std::tuple (1400, 2.0f, 0), std::tuple (700, 2.0f, 200),
-          std::tuple (1750, 1.0f, 200)})
+    for (const auto& [width, renderScale] :
+         {std::pair (1400, 1.0f), std::pair (1400, 2.0f), std::pair (700, 2.0f), std::pair (1750, 1.0f)})
     {
         editor->setFixedRenderScale (renderScale);
         editor->setSize (width, width * 1320 / 1400);
@@ -318,13 +362,21 @@ TEST_F (EditorWindow, TickRepaintsEverythingThatItChanges)
                 setPlain (processor, "tapetype", 2.0f);
 
             editor->tick();
+
+            // The reels step three times on their own timers; the window paints once.
+            for (int reelStep = 0; reelStep < 3; ++reelStep)
+                for (auto* reel : {&editor->leftReel, &editor->rightReel})
+                    reel->timerCallback();
+
+            ASSERT_TRUE (editor->leftReel.isRunning());
             paint (shown, collector->region (editor->getLocalBounds()));
 
             auto whole = fresh();
             paint (whole, editor->getLocalBounds());
 
-            // Resampling may also round a channel the other way by one step.
-            EXPECT_LE (ferrovox::test::countDifferentPixels (shown, whole, {}, {}, 1), resampledPixels)
+            EXPECT_TRUE (editor->leftReel.drewPicture());
+            // Smoothed edges cut by the edge of a repainted area may round a channel the other way.
+            EXPECT_EQ (ferrovox::test::countDifferentPixels (shown, whole, {}, {}, 1), 0)
                 << "width " << width << ", render scale " << renderScale << ", tick " << step;
         }
     }
