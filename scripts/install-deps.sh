@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ferrovox needs to build, test and benchmark; only what is missing.
-# Idempotent: a second run installs nothing.
+# Idempotent: a second run installs nothing. Packages named as arguments are installed as well
+# (the measuring scripts name what they need beyond the build).
 set -euo pipefail
 
 packages=(
@@ -24,6 +25,7 @@ packages=(
     clang libclang-rt-14-dev
     # the measured curves: Debian's plotting library for tools/curves/plot_curves.py
     python3-matplotlib
+    "$@"
 )
 
 missing=()
