@@ -167,7 +167,66 @@ juce::Rectangle<int> CRTScopeComponent::screenBounds() const noexcept
     return screenArea ((float)getWidth(), (float)getHeight()).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
-void CRTScopeComponent::repaintScreen() { repaint (screenBounds()); }
+void CRTScopeComponent::repaintScreen()
+{
+    // Silence, or a signal too faint to move the trace by a fraction of a pixel (the tape hiss
+    // when the music stops), draws the same screen again: nothing to repaint.
+    if (const auto shown = screenFingerprint(); shown != paintedFingerprint || !hasFingerprint)
+    {
+        paintedFingerprint = shown;
+        hasFingerprint = true;
+        repaint (screenBounds());
+    }
+}
+
+juce::uint64 CRTScopeComponent::screenFingerprint() const
+{
+    // What the screen shows, rounded to an eighth of a device pixel: the samples or dots in view,
+    // the correlation and the spectrum.
+    const auto step = 1.0f / (8.0f * juce::jmax (0.25f, renderScale));
+    const auto height = (float)getHeight() - 16.0f;
+    juce::uint64 hash = 14695981039346656037ull;
+    const auto mix = [&hash, step, height] (float value)
+    {
+        const auto units = std::isfinite (value) ? juce::jlimit (-4.0f, 4.0f, value) * height : 0.0f;
+        hash = (hash ^ (juce::uint64)(juce::int64)std::lround (units / step)) * 1099511628211ull;
+    };
+
+    mix ((float)drawnMode (mode));
+
+    switch (drawnMode (mode))
+    {
+        case scopeMode:
+        {
+            const auto writePos = feed->scopeWritePos.load();
+
+            for (const auto* ring : {&feed->scopeInput, &feed->scopeOutput})
+                for (int i = 0; i < tracePoints; ++i)
+                    mix ((*ring)[(size_t)wrap (writePos + MeterFeed::scopeSize - tracePoints + i, MeterFeed::scopeSize)]
+                             .load (std::memory_order_relaxed));
+            break;
+        }
+        case phaseMode:
+        case xyMode:
+        {
+            for (const auto* ring : {&feed->xyBufferL, &feed->xyBufferR})
+                for (const auto& value : *ring)
+                    mix (value.load (std::memory_order_relaxed));
+            break;
+        }
+        case correlationMode:
+        {
+            mix (feed->correlation.load());
+            mix (feed->spectrumReady.load() ? 1.0f : 0.0f);
+
+            for (int k = 0; k < numBands; ++k)
+                mix (bandHeight (feed->spectrum[(size_t)(4 * k)].load (std::memory_order_relaxed), 1.0f));
+            break;
+        }
+    }
+
+    return hash;
+}
 
 juce::Rectangle<int> CRTScopeComponent::opaqueArea() const noexcept
 {

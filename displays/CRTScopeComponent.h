@@ -39,7 +39,7 @@ public:
     void paint (juce::Graphics&) override;
 
     /** Repaints the screen, the only part that the live data changes (the case and its glass
-        are in the background). */
+        are in the background), when what it shows has moved since it was last asked to. */
     void repaintScreen();
 
     /** The part of the scope that its painting covers completely, over an opaque background:
@@ -90,7 +90,12 @@ private:
     void drawDots (juce::Graphics&, Mode, float w, float h) const;
     void drawCorrelation (juce::Graphics&, float w, float h) const;
 
+    /** A digest of what the screen shows now, to tell whether it changed. */
+    juce::uint64 screenFingerprint() const;
+
     const ferrovox::MeterFeed* feed;
+    juce::uint64 paintedFingerprint = 0;
+    bool hasFingerprint = false;
     juce::Image background;
     juce::Image opaqueBackground; // the same without alpha: the screen is opaque, and copies cost less than blends
 

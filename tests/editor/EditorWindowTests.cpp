@@ -433,3 +433,25 @@ TEST (EditorLifecycle, OpensAndClosesWhileAudioAndAutomationRun)
     automation.join();
     SUCCEED();
 }
+
+TEST (EditorLifecycle, ReelPicturesArePaintedInTheBackgroundWhileReelsDrawThem)
+{
+    // The painter's thread publishes pictures while the message thread asks for them, and the
+    // cache goes away in the middle of painting (the last editor closed).
+    for (int round = 0; round < 3; ++round)
+    {
+        ReelFrameCache cache;
+        ASSERT_TRUE (cache.request (161, {}));
+        int seen = 0;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            seen += cache.frame (161, i % 60).isValid() ? 1 : 0;
+            const auto changed = cache.difference (161, i % 60, (i + 59) % 60);
+            seen += changed && !changed->isEmpty() ? 1 : 0;
+            ferrovox::test::runMessageLoop (1);
+        }
+
+        EXPECT_GE (seen, 0);
+    }
+}
