@@ -4,7 +4,7 @@
 #include "editor/Knob.h"
 #include "look/TapeLookAndFeel.h"
 
-#include "gui/GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -44,26 +44,48 @@ TEST (EditorLayout, RenderScaleComesFromTheDisplayShowingMostOfTheEditor)
         EXPECT_FLOAT_EQ (layout::renderScale (c.editor, c.displays), c.expected) << c.what;
 }
 
-TEST (EditorLayout, BoundsTableMatchesThePanel)
+TEST (EditorLayout, ControlsStandInAlignedRowsMirroredAboutTheCentreWithoutOverlapping)
 {
     const auto& b = layout::deckBounds();
+    const int centre = layout::designWidth;
 
-    EXPECT_EQ (b.save, Rect (382, 112, 62, 32));
-    EXPECT_EQ (b.exportPreset, Rect (450, 112, 54, 32));
-    EXPECT_EQ (b.importPreset, Rect (510, 112, 54, 32));
-    EXPECT_EQ (b.scopeModes[3], Rect (1254, 112, 76, 32));
-    EXPECT_EQ (b.tapeTypes[2], Rect (280, 1237, 48, 30));
-    EXPECT_EQ (b.tapeSpeeds[0], Rect (1072, 1237, 48, 30));
+    // The preset row reads left to right, every control on one line.
+    const std::vector<Rect> presetRow{b.previousPreset, b.presetBox, b.nextPreset, b.save, b.exportPreset,
+                                      b.importPreset, b.scopeModes[0], b.scopeModes[1], b.scopeModes[2], b.scopeModes[3]};
+    for (size_t i = 1; i < presetRow.size(); ++i)
+    {
+        EXPECT_EQ (presetRow[i].getY(), presetRow[0].getY()) << presetRow[i].toString();
+        EXPECT_EQ (presetRow[i].getHeight(), presetRow[0].getHeight()) << presetRow[i].toString();
+        EXPECT_GT (presetRow[i].getX(), presetRow[i - 1].getRight()) << presetRow[i].toString();
+    }
 
+    // Meters, the A/B switches and the two switch rows mirror each other about the panel's centre
+    // line; the reels stand level with each other at the same size.
+    EXPECT_EQ (b.leftReel.getY(), b.rightReel.getY());
+    EXPECT_EQ (b.leftReel.getWidth(), b.rightReel.getWidth());
+    const std::pair<Rect, Rect> mirrored[] = {{b.inputMeter, b.outputMeter},
+                                              {b.tapeTypes[0], b.tapeSpeeds[2]},
+                                              {b.tapeTypes[2], b.tapeSpeeds[0]},
+                                              {b.buttonA, b.buttonB}};
+    for (const auto& [left, right] : mirrored)
+    {
+        EXPECT_EQ (left.getX() + right.getRight(), centre) << left.toString() << " and " << right.toString();
+        EXPECT_EQ (left.getY(), right.getY()) << left.toString() << " and " << right.toString();
+        EXPECT_EQ (left.getHeight(), right.getHeight()) << left.toString() << " and " << right.toString();
+    }
+
+    // Seven equal knobs, evenly spaced and centred, each where the faceplate prints its label.
+    const int pitch = b.knobs[1].getX() - b.knobs[0].getX();
+    EXPECT_GT (pitch, b.knobs[0].getWidth());
+    EXPECT_EQ (b.knobs.front().getX() + b.knobs.back().getRight(), centre);
     for (size_t i = 0; i < b.knobs.size(); ++i)
     {
-        EXPECT_EQ (b.knobs[i].getWidth(), 112);
+        EXPECT_EQ (b.knobs[i].getWidth(), b.knobs[i].getHeight()) << "knob " << i;
+        EXPECT_EQ (b.knobs[i].getWidth(), b.knobs[0].getWidth()) << "knob " << i;
+        EXPECT_EQ (b.knobs[i].getY(), b.knobs[0].getY()) << "knob " << i;
         EXPECT_EQ (b.knobs[i].getCentreX(), layout::knobCentres[i]) << "knob " << i;
-
         if (i > 0)
-        {
-            EXPECT_EQ (b.knobs[i].getX() - b.knobs[i - 1].getX(), 155);
-        }
+            EXPECT_EQ (b.knobs[i].getX() - b.knobs[i - 1].getX(), pitch) << "knob " << i;
     }
 
     // Every control lies on the panel and no two overlap.

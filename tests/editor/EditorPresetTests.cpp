@@ -3,8 +3,8 @@
 
 #include "editor/PluginEditor.h"
 
-#include "gui/GuiTestHelpers.h"
-#include "presets/PresetTestHelpers.h"
+#include "support/GuiTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 #include <gtest/gtest.h>
 

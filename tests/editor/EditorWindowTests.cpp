@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
-#include "gui/GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
+#include "support/ProcessorFixture.h"
 #include "support/RepaintCollector.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 using ferrovox::test::coloursNear;
+using ferrovox::test::setPlain;
 
 namespace
 {
@@ -35,35 +37,7 @@ void feed (FerrovoxAudioProcessor& processor, float amplitude, int blocks = 8)
     }
 }
 
-void setPlain (FerrovoxAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-/** Counts the gestures and changes a parameter reports, and whether each change came inside a
-    gesture. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override
-    {
-        ++changes;
-        changesOutsideGesture += open ? 0 : 1;
-    }
-
-    void parameterGestureChanged (int, bool starting) override
-    {
-        starting ? ++begins : ++ends;
-        open = starting;
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0, changes = 0, changesOutsideGesture = 0;
-    bool open = false;
-};
+using GestureCounter = ferrovox::test::ParameterGestureCounter;
 
 class EditorWindow : public testing::Test
 {

@@ -1,6 +1,6 @@
 #include "editor/PanelLabels.h"
 
-#include "gui/GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The optimised chain against the straightforward one: every output sample identical.
 
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 #include "reference/ReferenceChain.h"
 
 using namespace ferrovox;
@@ -104,6 +104,9 @@ TEST (BitExact, WholeChainMatchesTheStraightforwardOne)
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < total; ++i)
                 ASSERT_EQ (ours.getSample (ch, i), theirs.getSample (ch, i))
-                    << c.rate << " Hz, " << c.channels << " channels, channel " << ch << ", sample " << i;
+                    << c.rate << " Hz, " << c.channels << " channels, channel " << ch << ", sample " << i
+                    << ". The reference keeps its own copy of the tape's constants (tape types, saturation, widths, "
+                       "speed factors) in tests/engine/reference/ReferenceChain.cpp: a deliberate change of the "
+                       "engine's constants is made there too.";
     }
 }

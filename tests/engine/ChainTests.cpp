@@ -1,6 +1,6 @@
 // Properties of the whole chain through the processor.
 
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 using namespace ferrovox;
 using namespace ferrovox::test;

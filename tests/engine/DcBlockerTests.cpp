@@ -1,6 +1,6 @@
 // AC coupling of the tape stage: the blocker alone, and the whole chain stopping cleanly.
 
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 #include "engine/DcBlocker.h"
 

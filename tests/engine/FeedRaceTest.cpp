@@ -1,7 +1,7 @@
 // Built with ThreadSanitizer: the audio thread runs blocks while another thread reads every
 // value of the meter feed the way the editor does and a third automates every parameter.
 
-#include "ConcurrentActors.h"
+#include "support/ConcurrentActors.h"
 
 using namespace ferrovox;
 using namespace ferrovox::test;

@@ -1,7 +1,7 @@
 // Whatever the host sends (non-finite or enormous samples, any rate, any block size, bypass in
 // the middle of a stream, repeated lifecycles), the output stays finite and within the ceiling.
 
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 #include "engine/LookAheadLimiter.h"
 #include "engine/ToneStage.h"

@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
 
 #include "engine/TapeHiss.h"
 #include "engine/WowFlutter.h"

@@ -1,81 +1,88 @@
-#include "ProcessorFixture.h"
+#include "support/ProcessorFixture.h"
+#include "support/StateBlocks.h"
 
 using namespace ferrovox;
 
-namespace
+TEST (Parameters, ASavedSessionComesBackShowingWhatWasSet)
 {
-struct ParameterRow
-{
-    const char* id;
-    const char* name;
-    float min, max, step, defaultValue;
-    const char* defaultText;
-};
-
-// Host order, identifiers, names, plain ranges, steps, defaults and the host's text for the default.
-const ParameterRow kExpected[] = {
-    { "input", "Input", -12.0f, 12.0f, 0.01f, 0.0f, "0.00" },
-    { "drive", "Drive", 0.0f, 1.0f, 0.01f, 0.25f, "0.25" },
-    { "bias", "Bias", -0.5f, 0.5f, 0.01f, 0.0f, "0.00" },
-    { "output", "Output", -24.0f, 6.0f, 0.01f, 0.0f, "0.00" },
-    { "warmth", "Warmth", 0.0f, 1.0f, 0.01f, 0.5f, "0.50" },
-    { "flutter", "Flutter", 0.0f, 1.0f, 0.01f, 0.03f, "0.03" },
-    { "tapetype", "Tape Type", 0.0f, 2.0f, 1.0f, 0.0f, "456" },
-    { "hiss", "Hiss", 0.0f, 1.0f, 0.01f, 0.05f, "0.05" },
-    { "autogain", "Auto Gain", 0.0f, 1.0f, 1.0f, 1.0f, "On" },
-    { "tapespeed", "Tape Speed", 0.0f, 2.0f, 1.0f, 1.0f, "15 ips" },
-};
-} // namespace
-
-TEST (Parameters, TableInHostOrder)
-{
-    FerrovoxAudioProcessor processor;
-    const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 10);
-
-    for (int index = 0; index < 10; ++index)
+    // Plain values as a session stores them (the ends of each range, in-between steps, values a
+    // damaged or hand-edited session holds), and the text the host shows after restoring them.
+    struct Case
     {
-        const auto& row = kExpected[index];
-        SCOPED_TRACE (row.id);
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[index]);
-        ASSERT_NE (parameter, nullptr);
+        const char* id;
+        float stored;
+        const char* shown;
+    };
 
-        EXPECT_EQ (parameter->getParameterID(), row.id);
-        EXPECT_EQ (parameter->getName (100), row.name);
-        EXPECT_EQ (parameter->getVersionHint(), 1);
-        EXPECT_EQ (parameter->getLabel(), "");
+    const Case cases[] = {
+        { "input", -12.0f, "-12.00" },  { "input", 3.5f, "3.50" },     { "input", 40.0f, "12.00" },
+        { "drive", 1.0f, "1.00" },      { "drive", 0.333f, "0.33" },   { "bias", -0.5f, "-0.50" },
+        { "bias", 0.5f, "0.50" },       { "output", -24.0f, "-24.00" }, { "output", 6.0f, "6.00" },
+        { "warmth", 0.0f, "0.00" },     { "flutter", 1.0f, "1.00" },   { "hiss", 0.0f, "0.00" },
+        { "tapetype", 0.0f, "456" },    { "tapetype", 1.0f, "499" },   { "tapetype", 2.0f, "911" },
+        { "autogain", 0.0f, "Off" },    { "autogain", 1.0f, "On" },    { "tapespeed", 0.0f, "7.5 ips" },
+        { "tapespeed", 1.0f, "15 ips" }, { "tapespeed", 2.0f, "30 ips" },
+    };
 
-        const auto& range = parameter->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.min);
-        EXPECT_FLOAT_EQ (range.end, row.max);
-        EXPECT_FLOAT_EQ (range.interval, row.step);
-        EXPECT_FLOAT_EQ (range.skew, 1.0f);
-
-        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (row.id)->load(), row.defaultValue);
-        EXPECT_EQ (parameter->getCurrentValueAsText(), row.defaultText);
+    for (const auto& c : cases)
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = test::makeStateBlock ({ { c.id, c.stored } });
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.apvts.getParameter (c.id)->getCurrentValueAsText(), c.shown)
+            << c.id << " stored as " << c.stored;
     }
 }
 
-TEST (Parameters, ClassesAndChoices)
+TEST (Parameters, EveryShownTextReadsBackAsTheSameValue)
 {
+    // What a host does when the user types the text it shows: the value must not move.
     FerrovoxAudioProcessor processor;
-    const auto& parameters = processor.getParameters();
+    juce::StringArray ids;
 
-    for (int index : { 0, 1, 2, 3, 4, 5, 7 })
-        EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameters[index]), nullptr) << index;
+    for (auto* p : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_FALSE (ids.contains (parameter->getParameterID())) << "two parameters share an identifier";
+        ids.add (parameter->getParameterID());
+        EXPECT_TRUE (parameter->getName (100).isNotEmpty());
+        EXPECT_EQ (parameter->getVersionHint(), 1) << parameter->getParameterID();
 
-    EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (parameters[6]), nullptr);
-    EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (parameters[8]), nullptr);
+        // Automation lanes are linear: half way up the lane is half way through the range.
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_NEAR (range.convertFrom0to1 (0.5f), 0.5f * (range.start + range.end), range.interval * 0.5f + 1.0e-6f)
+            << parameter->getParameterID();
 
-    auto* speed = dynamic_cast<juce::AudioParameterChoice*> (parameters[9]);
-    ASSERT_NE (speed, nullptr);
-    EXPECT_EQ (speed->choices, (juce::StringArray { "7.5 ips", "15 ips", "30 ips" }));
+        for (const float normalised : { 0.0f, 0.1f, 0.25f, 0.5f, 0.77f, 1.0f, parameter->getDefaultValue() })
+        {
+            const auto text = parameter->getText (normalised, 100);
+            const auto readBack = parameter->getValueForText (text);
+            EXPECT_EQ (parameter->getText (readBack, 100), text) << parameter->getParameterID() << " at " << normalised;
+            EXPECT_NEAR (parameter->convertFrom0to1 (readBack), parameter->convertFrom0to1 (normalised),
+                         parameter->getNormalisableRange().interval * 0.5f + 1.0e-6f)
+                << parameter->getParameterID() << " at " << normalised;
+        }
+    }
 
-    // Host texts away from the defaults.
-    auto* input = processor.apvts.getParameter ("input");
-    EXPECT_EQ (input->getText (input->convertTo0to1 (-3.5f), 100), "-3.50");
-    EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (speed)->getText (speed->convertTo0to1 (2.0f), 100), "30 ips");
+    EXPECT_EQ (ids.size(), 10);
+}
+
+TEST (Parameters, SwitchesAreSteppedForHosts)
+{
+    // Hosts draw stepped lanes and menus from the number of steps; Auto Gain is a two-state
+    // switch, the others show their names.
+    FerrovoxAudioProcessor processor;
+    const auto steps = [&] (const char* id) { return processor.apvts.getParameter (id)->getNumSteps(); };
+
+    EXPECT_EQ (steps ("tapetype"), 3);
+    EXPECT_EQ (steps ("tapespeed"), 3);
+    EXPECT_EQ (steps ("autogain"), 2);
+    EXPECT_TRUE (processor.apvts.getParameter ("autogain")->isBoolean());
+    EXPECT_TRUE (processor.apvts.getParameter ("tapespeed")->isDiscrete());
+    EXPECT_EQ (processor.apvts.getParameter ("tapespeed")->getAllValueStrings(),
+               (juce::StringArray { "7.5 ips", "15 ips", "30 ips" }));
+    EXPECT_FALSE (processor.apvts.getParameter ("drive")->isDiscrete());
 }
 
 TEST (Parameters, TapeTypeShowsAndReadsTheFormulationNames)
@@ -110,36 +117,17 @@ TEST (Parameters, TapeTypeShowsAndReadsTheFormulationNames)
         EXPECT_EQ (type->getValueForText (t.text), type->convertTo0to1 ((float) t.index)) << "'" << t.text << "'";
 }
 
-TEST (Parameters, TapeTypeAndSpeedTables)
+TEST (Parameters, ASpeedIndexOutsideTheThreeRunsAsFifteenInchesPerSecond)
 {
-    EXPECT_DOUBLE_EQ (FerrovoxAudioProcessor::kTapeParams[0].emphasisFreq, 3000.0);
-    EXPECT_DOUBLE_EQ (FerrovoxAudioProcessor::kTapeParams[1].emphasisFreq, 5000.0);
-    EXPECT_FLOAT_EQ (FerrovoxAudioProcessor::kTapeParams[2].emphasisAmount, 0.75f);
-    EXPECT_FALSE (FerrovoxAudioProcessor::kTapeParams[1].hasHeadBump);
-    EXPECT_DOUBLE_EQ (FerrovoxAudioProcessor::kTapeParams[2].headBumpFreq, 300.0);
-    EXPECT_TRUE (FerrovoxAudioProcessor::kTapeParams[2].hasLowpass);
-    EXPECT_DOUBLE_EQ (FerrovoxAudioProcessor::kTapeParams[2].lowpassFreq, 12000.0);
-
-    const auto slow = speedFactorsFor (0);
-    EXPECT_FLOAT_EQ (slow.hissSpeedFactor, 1.5f);
-    EXPECT_FLOAT_EQ (slow.driveSpeedFactor, 1.25f);
-    EXPECT_FLOAT_EQ (slow.shelfSpeedFactor, 0.6f);
-    EXPECT_FLOAT_EQ (slow.flutterSpeedFactor, 1.4f);
-
-    const auto fast = speedFactorsFor (2);
-    EXPECT_FLOAT_EQ (fast.hissSpeedFactor, 0.4f);
-    EXPECT_FLOAT_EQ (fast.driveSpeedFactor, 0.75f);
-    EXPECT_FLOAT_EQ (fast.shelfSpeedFactor, 1.6f);
-    EXPECT_FLOAT_EQ (fast.flutterSpeedFactor, 0.5f);
-
-    // 15 ips and anything that is neither 0 nor 2 is the unity reference.
+    // The tape types' and speeds' constants are checked by the sound they make (the bit-exact
+    // comparison with the reference chain, the hiss level per speed); here only the fallback.
     for (int index : { 1, -1, 3, 7 })
     {
         const auto f = speedFactorsFor (index);
-        EXPECT_EQ (f.hissSpeedFactor, 1.0f);
-        EXPECT_EQ (f.driveSpeedFactor, 1.0f);
-        EXPECT_EQ (f.shelfSpeedFactor, 1.0f);
-        EXPECT_EQ (f.flutterSpeedFactor, 1.0f);
+        EXPECT_EQ (f.hissSpeedFactor, 1.0f) << index;
+        EXPECT_EQ (f.driveSpeedFactor, 1.0f) << index;
+        EXPECT_EQ (f.shelfSpeedFactor, 1.0f) << index;
+        EXPECT_EQ (f.flutterSpeedFactor, 1.0f) << index;
     }
 }
 

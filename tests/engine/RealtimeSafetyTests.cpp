@@ -3,7 +3,7 @@
 // automates every parameter and the editor reads the meter feed on other threads.
 
 #include "AllocationCounter.h"
-#include "ConcurrentActors.h"
+#include "support/ConcurrentActors.h"
 #include "RealtimeWatch.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // A/B compare: capturing the live settings, the instant and the gliding parameters, and the
 // host gestures around them.
 
-#include "PresetTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 namespace ferrovox::test
 {

@@ -1,6 +1,6 @@
 // Export and import of single presets as .tapepatch files.
 
-#include "PresetTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 #include "presets/PresetFiles.h"
 #include "presets/TapePatch.h"

@@ -1,6 +1,6 @@
 // The preset menu's items and stepping, and applying presets to the processor's parameters.
 
-#include "PresetTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 #include "presets/PresetMenu.h"
 #include "presets/PresetParameters.h"

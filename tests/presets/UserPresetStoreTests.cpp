@@ -1,7 +1,7 @@
 // The user preset file: saving through the SAVE dialog, the loading rules, and never losing
 // what the file held.
 
-#include "PresetTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 #include "presets/PresetFiles.h"
 

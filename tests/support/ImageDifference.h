@@ -39,6 +39,32 @@ inline int countDifferentPixels (const juce::Image& a, const juce::Image& b, juc
     return different;
 }
 
+/** The colour, in `after`, of the pixel that changed most from `before` (summed over red, green
+    and blue): for a label painted over a bare control, a pixel fully inside a glyph stroke, which
+    shows the label's ink. */
+inline juce::Colour strongestChange (const juce::Image& before, const juce::Image& after)
+{
+    juce::Colour strongest;
+    int largest = -1;
+
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+        {
+            const auto a = before.getPixelAt (x, y);
+            const auto b = after.getPixelAt (x, y);
+            const auto difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                + std::abs (a.getBlue() - b.getBlue());
+
+            if (difference > largest)
+            {
+                largest = difference;
+                strongest = b;
+            }
+        }
+
+    return strongest;
+}
+
 /** How far two equally sized areas differ, over the four channels of every pixel. */
 struct Difference
 {

@@ -1,6 +1,8 @@
 // The renderer's presets: --preset, --preset-file and --list-presets, run end to end with the
 // user's presets file in a scratch home folder.
 
+#include "support/ChildRun.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -9,11 +11,7 @@
 
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using RunResult = ferrovox::testsupport::ChildRun;
 
 class RendererPresets : public testing::Test
 {
@@ -56,17 +54,7 @@ protected:
 
     static RunResult render (const juce::StringArray& args)
     {
-        juce::StringArray command { FERROVOX_RENDER_PATH };
-        command.addArray (args);
-        juce::ChildProcess process;
-        RunResult run;
-        if (process.start (command))
-        {
-            run.output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            run.exitCode = (int) process.getExitCode();
-        }
-        return run;
+        return ferrovox::testsupport::runProgram (FERROVOX_RENDER_PATH, args, 60000);
     }
 
     /** Renders the input with `args` (hiss off, so that runs compare sample for sample). */

@@ -12,6 +12,10 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
+// The tape's design constants, copied from the engine on purpose rather than read from its
+// tables: the reference states the sound independently, so that a constant changed by mistake in
+// the engine shows as a difference in the bit-exact tests. A deliberate change of the sound is
+// made in both places.
 struct Tape
 {
     double emphasisFreq;

@@ -1,6 +1,7 @@
-#include "GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include "editor/Knob.h"
+#include "support/Parameters.h"
 
 using namespace ferrovox::test;
 using Orvendel::Knob;
@@ -10,16 +11,6 @@ namespace
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys leftButtonShift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-
-/** Counts what an attachment would see: drag gestures and value changes. */
-struct GestureCounter : juce::Slider::Listener
-{
-    void sliderValueChanged (juce::Slider*) override { ++valueChanges; }
-    void sliderDragStarted (juce::Slider*) override { ++dragsStarted; }
-    void sliderDragEnded (juce::Slider*) override { ++dragsEnded; }
-
-    int valueChanges = 0, dragsStarted = 0, dragsEnded = 0;
-};
 
 /** A 112 x 112 knob on [-12, 12] at 0, the range of the gain parameters. */
 struct KnobFixture : testing::Test
@@ -42,7 +33,7 @@ struct KnobFixture : testing::Test
     }
 
     Knob knob;
-    GestureCounter counter;
+    SliderGestureCounter counter;
 };
 
 juce::AlertWindow* openAlertWindow()

@@ -1,4 +1,4 @@
-#include "GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include "displays/TapeReelComponent.h"
 #include "support/RepaintCollector.h"
@@ -167,15 +167,19 @@ TEST (TapeReelTicks, RepaintsOnlyWhenAnotherCellShows)
     }
 }
 
-TEST (TapeReelTicks, RunsItsOwnTimerEvery41MillisecondsFromConstruction)
+TEST (TapeReelTicks, DriftsAtAboutAQuarterRadianPerSecondFromConstructionWhenIdle)
 {
+    // Idle, a reel steps 0.01 rad about 24 times a second on its own timer: about 0.24 rad in a
+    // second of real time. A late timer (a busy machine) can only make it slower.
     TapeReelComponent reel (1.0f, 0.0f, {});
-    EXPECT_TRUE (reel.isTimerRunning());
-    EXPECT_EQ (reel.getTimerInterval(), 41);
     EXPECT_FALSE (reel.isRunning());
 
-    runMessageLoop (300);
-    EXPECT_GT (reel.getAngle(), 0.0f) << "the reel does not drift when idle";
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    runMessageLoop (1000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    EXPECT_GT (reel.getAngle(), 0.15f * (float) seconds) << "the reel does not drift when idle, or too slowly";
+    EXPECT_LT (reel.getAngle(), 0.26f * (float) seconds) << "the reel drifts faster than its frame rate";
 }
 
 TEST (ReelPictures, TheDifferenceOfTwoFramesCoversEveryChangedPixel)

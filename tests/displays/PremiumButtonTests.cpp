@@ -1,4 +1,4 @@
-#include "GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include "displays/PremiumButton.h"
 
@@ -103,29 +103,6 @@ TEST (PremiumButtonDrawing, ToggleShowsTheBlueFaceAndLightLabelWithoutRebaking)
     const auto offLabelled = paintComponent (*button);
     button->setToggleState (true, juce::dontSendNotification);
     const auto onLabelled = paintComponent (*button);
-
-    const auto strongestChange = [] (const juce::Image& bare, const juce::Image& labelled)
-    {
-        juce::Colour ink;
-        int largest = -1;
-
-        for (int y = 0; y < bare.getHeight(); ++y)
-            for (int x = 0; x < bare.getWidth(); ++x)
-            {
-                const auto a = bare.getPixelAt (x, y);
-                const auto b = labelled.getPixelAt (x, y);
-                const auto d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                    + std::abs (a.getBlue() - b.getBlue());
-
-                if (d > largest)
-                {
-                    largest = d;
-                    ink = b;
-                }
-            }
-
-        return ink;
-    };
 
     EXPECT_TRUE (coloursNear (strongestChange (offPainted, offLabelled), juce::Colour (0xffd0c4b0), 3));
     EXPECT_TRUE (coloursNear (strongestChange (onPainted, onLabelled), juce::Colour (0xffcfe0f5), 3));

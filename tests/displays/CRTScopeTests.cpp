@@ -1,5 +1,5 @@
-#include "GuiTestHelpers.h"
-#include "ProcessorFixture.h"
+#include "support/GuiTestHelpers.h"
+#include "support/ProcessorFixture.h"
 
 #include "displays/CRTScopeComponent.h"
 

@@ -2,9 +2,9 @@
 // the test's own (dummy driver): what the plug-in tells the host about its parameters right
 // after instantiation and after the host restores a saved state.
 
-#include "ChildProgram.h"
-#include "HostTestSupport.h"
-#include "JackServer.h"
+#include "support/ChildProgram.h"
+#include "Lv2Bundle.h"
+#include "support/JackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The preset controls on real components: the menu box, the step buttons, SAVE/EXP and the A/B
 // switches with their lamps and the tape type switches.
 
-#include "presets/PresetTestHelpers.h"
+#include "support/PresetTestHelpers.h"
 
 #include "displays/TransportSwitch.h"
 #include "editor/PresetControls.h"

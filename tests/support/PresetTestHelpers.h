@@ -3,6 +3,7 @@
 #include "engine/PluginProcessor.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetParameters.h"
+#include "support/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +107,7 @@ protected:
         return *manager;
     }
 
-    void setPlain (const char* id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void setPlain (const char* id, float plainValue) { ferrovox::test::setPlain (processor.apvts, id, plainValue); }
 
     float plain (const char* id) const { return processor.apvts.getRawParameterValue (id)->load(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginProcessor.h"
+#include "support/Parameters.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,9 @@
 namespace ferrovox::test
 {
 
-/** Sets a parameter from its plain value (dB, index, 0/1), as the host would. */
 inline void setPlain (FerrovoxAudioProcessor& processor, const char* id, float plainValue)
 {
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    setPlain (processor.apvts, id, plainValue);
 }
 
 /** Every stage that colours or moves the signal set to neutral: what remains is the gain

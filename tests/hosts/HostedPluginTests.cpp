@@ -1,6 +1,7 @@
 // Loads the built plug-ins the way a host does and checks what a host sees.
 
 #include "support/AudioFiles.h"
+#include "support/ChildRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -234,16 +235,13 @@ juce::AudioBuffer<float> renderedByTheRenderer (const juce::AudioBuffer<float>& 
     const auto outFile = folder.getChildFile ("out.wav");
     EXPECT_TRUE (writeAudioFile (inFile, programme, rate));
 
-    juce::StringArray command { FERROVOX_RENDER_PATH, "--raw", "--block", juce::String (block) };
+    juce::StringArray args { "--raw", "--block", juce::String (block) };
     for (const auto& setting : kSettings)
-        command.addArray ({ "--set", juce::String (setting.id) + "=" + juce::String (setting.plain) });
-    command.addArray ({ inFile.getFullPathName(), outFile.getFullPathName() });
+        args.addArray ({ "--set", juce::String (setting.id) + "=" + juce::String (setting.plain) });
+    args.addArray ({ inFile.getFullPathName(), outFile.getFullPathName() });
 
-    juce::ChildProcess renderer;
-    EXPECT_TRUE (renderer.start (command));
-    const auto rendererOutput = renderer.readAllProcessOutput();
-    renderer.waitForProcessToFinish (60000);
-    EXPECT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
+    const auto renderer = ferrovox::testsupport::runProgram (FERROVOX_RENDER_PATH, args, 60000);
+    EXPECT_EQ (renderer.exitCode, 0) << renderer.output;
     auto rendered = readAudioFile (outFile);
     folder.deleteRecursively();
     return rendered;

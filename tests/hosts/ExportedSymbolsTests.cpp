@@ -1,7 +1,7 @@
 // What the built plug-in binaries export: their format's entry points and nothing else, so no
 // library symbol of ours can clash with another plug-in's in the same host process.
 
-#include "ChildProgram.h"
+#include "support/ChildProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -40,10 +40,6 @@ inline const std::vector<ExpectedParameter>& expectedParameters()
     return table;
 }
 
-inline juce::File lv2Bundle() { return juce::File (FERROVOX_LV2_BUNDLE); }
-inline juce::String lv2Uri() { return FERROVOX_LV2_URI; }
-inline juce::String parameterUri (const juce::String& id) { return lv2Uri() + ":" + id; }
-
 /** A folder of the test's own under the temporary folder, removed with the object. */
 struct ScratchFolder
 {

@@ -1,8 +1,8 @@
 // The built LV2 bundle's description, read the way LV2 hosts read it: parsed by Debian's serd
 // tool into triples, then checked statement by statement.
 
-#include "ChildProgram.h"
-#include "HostTestSupport.h"
+#include "support/ChildProgram.h"
+#include "Lv2Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ImageChecks.h"
+#include "support/ImageChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // The standalone application as a user runs it: on a JACK server, and ended by the desktop or a
 // service manager with SIGTERM, or from a terminal with Ctrl-C (SIGINT).
 
-#include "ChildProgram.h"
-#include "HostTestSupport.h"
-#include "JackServer.h"
+#include "support/ChildProgram.h"
+#include "support/ChildRun.h"
+#include "support/HostTestSupport.h"
+#include "support/JackServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,12 +39,12 @@ bool waitUntilCatching (ChildProgram& app, int signalNumber, int timeoutMs)
     xwininfo reports it. */
 juce::Rectangle<int> largestFerrovoxWindow()
 {
-    juce::ChildProcess xwininfo;
-    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root", "-tree" }))
+    const auto xwininfo = ferrovox::testsupport::runProgram ("xwininfo", { "-root", "-tree" }, 10000);
+    if (xwininfo.exitCode != 0)
         return {};
 
     juce::Rectangle<int> largest;
-    for (const auto& line : juce::StringArray::fromLines (xwininfo.readAllProcessOutput()))
+    for (const auto& line : juce::StringArray::fromLines (xwininfo.output))
     {
         if (! line.contains ("\"Ferrovox\""))
             continue;
@@ -69,11 +70,11 @@ juce::Rectangle<int> largestFerrovoxWindow()
 /** The size of the display's root window. */
 juce::Rectangle<int> screenSize()
 {
-    juce::ChildProcess xwininfo;
-    if (! xwininfo.start (juce::StringArray { "xwininfo", "-root" }))
+    const auto xwininfo = ferrovox::testsupport::runProgram ("xwininfo", { "-root" }, 10000);
+    if (xwininfo.exitCode != 0)
         return {};
 
-    const auto output = xwininfo.readAllProcessOutput();
+    const auto& output = xwininfo.output;
     const auto value = [&] (const char* key)
     { return output.fromFirstOccurrenceOf (key, false, false).trim().getIntValue(); };
     return { value ("Width:"), value ("Height:") };

@@ -1,4 +1,4 @@
-#include "GuiTestHelpers.h"
+#include "support/GuiTestHelpers.h"
 
 #include "displays/TransportSwitch.h"
 
@@ -13,27 +13,7 @@ juce::Colour labelInk (TransportSwitch& button, const juce::String& text)
     button.setButtonText ({});
     const auto bare = paintComponent (button);
     button.setButtonText (text);
-    const auto labelled = paintComponent (button);
-
-    juce::Colour strongest;
-    int largest = -1;
-
-    for (int y = 0; y < bare.getHeight(); ++y)
-        for (int x = 0; x < bare.getWidth(); ++x)
-        {
-            const auto a = bare.getPixelAt (x, y);
-            const auto b = labelled.getPixelAt (x, y);
-            const auto difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                + std::abs (a.getBlue() - b.getBlue());
-
-            if (difference > largest)
-            {
-                largest = difference;
-                strongest = b;
-            }
-        }
-
-    return strongest;
+    return strongestChange (bare, paintComponent (button));
 }
 } // namespace
 
