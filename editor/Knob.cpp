@@ -1,5 +1,7 @@
 #include "editor/Knob.h"
 
+#include "look/DialogFocus.h"
+
 namespace Orvendel
 {
 
@@ -91,6 +93,7 @@ void Knob::showValueInput()
                                      safeThis->setValueAsGesture (value);
                                  }),
                              true);
+    kestrune::focusTextField (*window, "v");
 }
 
 double Knob::fineDragValue (double startValue, int startY, int y, juce::Range<double> range, int sensitivity)

@@ -1,5 +1,7 @@
 #include "PresetDialogs.h"
 
+#include "look/DialogFocus.h"
+
 namespace ferrovox
 {
 
@@ -34,6 +36,7 @@ void JuceDialogs::askForName (const NameRequest& request, std::function<void (co
                                      onConfirmed (safeWindow->getTextEditorContents ("name"));
                                  }),
                              true);
+    kestrune::focusTextField (*window, "name");
 }
 
 void JuceDialogs::chooseFile (const FileRequest& request, std::function<void (const juce::File&)> onChosen)

@@ -104,8 +104,9 @@ void PresetManager::doExport (int shownId)
     const auto text = TapePatch::toText (*preset);
     const auto name = preset->name;
 
-    dialogs->chooseFile ({ "Export Preset", TapePatch::suggestedFile (locations.desktopFolder, name), TapePatch::pattern, true },
+    dialogs->chooseFile ({ "Export Preset", TapePatch::suggestedFile (locations.exchangeFolder(), name), TapePatch::pattern, true },
                          [this, text, name] (const juce::File& file) {
+                             rememberExchangeFolder (file);
                              if (writeTextFileSafely (file, text))
                                  dialogs->showMessage ("Export Successful", "\"" + name + "\" exported successfully!");
                              else
@@ -122,7 +123,8 @@ void PresetManager::doImport()
         return;
     }
 
-    dialogs->chooseFile ({ "Import Preset", {}, TapePatch::pattern, false }, [this] (const juce::File& file) {
+    dialogs->chooseFile ({ "Import Preset", locations.exchangeFolder(), TapePatch::pattern, false }, [this] (const juce::File& file) {
+        rememberExchangeFolder (file);
         const auto result = TapePatch::read (file);
 
         switch (result.status)
@@ -141,6 +143,12 @@ void PresetManager::doImport()
         if (addPreset (result.preset))
             dialogs->showMessage ("Import Successful", "\"" + result.preset.name + "\" added to My Presets.");
     });
+}
+
+void PresetManager::rememberExchangeFolder (const juce::File& chosen)
+{
+    if (locations.lastExchangeFolder != nullptr)
+        *locations.lastExchangeFolder = chosen.getParentDirectory();
 }
 
 bool PresetManager::startABSwitch (int target)

@@ -67,6 +67,7 @@ public:
 
 private:
     bool addPreset (const CustomPresetData& preset);
+    void rememberExchangeFolder (const juce::File& chosen);
     juce::String limitText() const;
 
     juce::AudioProcessorValueTreeState& parameters;

@@ -7,9 +7,20 @@ namespace ferrovox
 
 PresetLocations PresetLocations::standard()
 {
+    static const auto lastUsed = std::make_shared<juce::File>();
     return { juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                  .getChildFile ("Orvendel/Ferrovox/presets.json"),
-             juce::File::getSpecialLocation (juce::File::userDesktopDirectory) };
+             juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+             juce::File::getSpecialLocation (juce::File::userHomeDirectory), lastUsed };
+}
+
+juce::File PresetLocations::exchangeFolder() const
+{
+    for (const auto& folder : { lastExchangeFolder != nullptr ? *lastExchangeFolder : juce::File(), documentsFolder })
+        if (folder != juce::File() && folder.isDirectory())
+            return folder;
+
+    return homeFolder;
 }
 
 UserPresetStore::UserPresetStore (juce::File presetsFile) : file (std::move (presetsFile)) {}

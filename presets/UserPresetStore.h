@@ -2,6 +2,8 @@
 
 #include "PresetTypes.h"
 
+#include <memory>
+
 namespace ferrovox
 {
 
@@ -11,8 +13,16 @@ struct PresetLocations
 {
     /** The user preset store: "Orvendel/Ferrovox/presets.json" in the application-data folder. */
     juce::File presetsFile;
-    /** The folder in which an export is first suggested: the user's desktop. */
-    juce::File desktopFolder;
+    /** Where exports and imports start before any has been made: the user's documents folder,
+        or the home folder when there is none. */
+    juce::File documentsFolder, homeFolder;
+    /** The folder of the last export or import, shared by every editor made from the same
+        locations (the standard ones: every editor of the process). */
+    std::shared_ptr<juce::File> lastExchangeFolder = std::make_shared<juce::File>();
+
+    /** The folder in which an export or import starts: the last one used while it still exists,
+        else the documents folder, else the home folder. */
+    juce::File exchangeFolder() const;
 
     static PresetLocations standard();
 };

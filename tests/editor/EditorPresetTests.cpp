@@ -171,14 +171,14 @@ TEST_F (EditorPresets, SaveAddsAHeartEntryAndWritesThePresetsFile)
 TEST_F (EditorPresets, ExportWritesTheShownPresetAndImportAddsItSelected)
 {
     editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
-    const auto patch = locations.desktopFolder.getChildFile ("lofi.tapepatch");
+    const auto patch = locations.documentsFolder.getChildFile ("lofi.tapepatch");
     dialogs->chosenFile = patch;
 
     click (editor->exportButton);
 
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
     EXPECT_EQ (dialogs->fileRequests[0].initialFile,
-               locations.desktopFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
+               locations.documentsFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
     ASSERT_TRUE (patch.existsAsFile());
 
     click (editor->importButton);

@@ -224,6 +224,23 @@ TEST_F (KnobFixture, ValueDialogShowsTheValueAndSetsTheClampedTypedValue)
     EXPECT_EQ (openAlertWindow(), nullptr) << "the dialog deletes itself when dismissed";
 }
 
+TEST_F (KnobFixture, TypingReplacesTheShownValueAndReturnSetsIt)
+{
+    knob.setValue (2.0, juce::dontSendNotification);
+    knob.showValueInput();
+
+    auto* window = openAlertWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (giveWindowTheFocus (*window));
+    EXPECT_TRUE (window->getTextEditor ("v")->hasKeyboardFocus (false));
+    ASSERT_TRUE (typeIntoWindow (*window, "-3.5", juce::KeyPress (juce::KeyPress::returnKey)));
+    runMessageLoop();
+
+    EXPECT_DOUBLE_EQ (knob.getValue(), -3.5);
+    EXPECT_EQ (counter.dragsStarted, 1) << "a typed value is one gesture for the host";
+    EXPECT_EQ (openAlertWindow(), nullptr);
+}
+
 TEST_F (KnobFixture, CancelledDialogChangesNothing)
 {
     knob.setValue (2.0, juce::dontSendNotification);

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F (ExchangeFiles, ExportingVintageLoFiSuggestsItsNameOnTheDesktopAndWritesTheFormat)
+TEST_F (ExchangeFiles, ExportingVintageLoFiSuggestsItsNameInTheDocumentsFolderAndWritesTheFormat)
 {
     auto& presets = makeManager();
     const auto chosen = root.getChildFile ("chosen.tapepatch");
@@ -47,7 +47,7 @@ TEST_F (ExchangeFiles, ExportingVintageLoFiSuggestsItsNameOnTheDesktopAndWritesT
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
     const auto& request = dialogs->fileRequests[0];
     EXPECT_EQ (request.title, "Export Preset");
-    EXPECT_EQ (request.initialFile, locations.desktopFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
+    EXPECT_EQ (request.initialFile, locations.documentsFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
     EXPECT_EQ (request.pattern, "*.tapepatch");
     EXPECT_TRUE (request.saving);
     expectOnlyMessage ("Export Successful", "\"Vintage Lo-Fi\" exported successfully!");
@@ -94,6 +94,50 @@ TEST_F (ExchangeFiles, ACancelledChooserWritesNothing)
     EXPECT_TRUE (presets.getCustomPresets().isEmpty());
 }
 
+TEST_F (ExchangeFiles, ExportsAndImportsStartWhereTheLastWentElseInDocumentsElseAtHome)
+{
+    auto& presets = makeManager();
+    const auto startedIn = [&]
+    {
+        return dialogs->fileRequests.back().saving ? dialogs->fileRequests.back().initialFile.getParentDirectory()
+                                                   : dialogs->fileRequests.back().initialFile;
+    };
+
+    // Nothing exported or imported yet: the documents folder, or home on a machine without one.
+    presets.doImport();
+    EXPECT_EQ (startedIn(), locations.documentsFolder);
+    ASSERT_TRUE (locations.documentsFolder.deleteRecursively());
+    presets.doExport (2);
+    EXPECT_EQ (startedIn(), locations.homeFolder);
+
+    // Then where the last export or import went, for both, in every editor made from these locations.
+    const auto elsewhere = root.getChildFile ("sessions/patches");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    dialogs->chosenFile = elsewhere.getChildFile ("mine.tapepatch");
+    presets.doExport (2);
+    presets.doImport();
+    EXPECT_EQ (startedIn(), elsewhere);
+    auto& next = makeManager();
+    next.doExport (3);
+    EXPECT_EQ (startedIn(), elsewhere);
+
+    // An import from another folder moves the start there too.
+    const auto received = root.getChildFile ("received");
+    ASSERT_TRUE (received.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("mine.tapepatch").copyFileTo (received.getChildFile ("theirs.tapepatch")));
+    dialogs->chosenFile = received.getChildFile ("theirs.tapepatch");
+    next.doImport();
+    dialogs->chosenFile.reset();
+    next.doExport (3);
+    EXPECT_EQ (startedIn(), received);
+    ASSERT_TRUE (received.deleteRecursively());
+
+    // A folder removed since falls back again.
+    ASSERT_TRUE (elsewhere.deleteRecursively());
+    next.doExport (3);
+    EXPECT_EQ (startedIn(), locations.homeFolder);
+}
+
 TEST_F (ExchangeFiles, AFailedExportWriteIsReportedNotCelebrated)
 {
     auto& presets = makeManager();
@@ -126,7 +170,7 @@ TEST_F (ExchangeFiles, AnExportedUserPresetImportsBackIdentically)
     ASSERT_EQ (presets.getCustomPresets().size(), 2);
     EXPECT_EQ (presets.getCustomPresets()[1], presets.getCustomPresets()[0]);
     EXPECT_EQ (dialogs->fileRequests.back().title, "Import Preset");
-    EXPECT_EQ (dialogs->fileRequests.back().initialFile, juce::File());
+    EXPECT_EQ (dialogs->fileRequests.back().initialFile, root) << "the import starts where the export went";
     EXPECT_FALSE (dialogs->fileRequests.back().saving);
 }
 

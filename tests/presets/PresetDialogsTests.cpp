@@ -1,6 +1,7 @@
 // The real dialogs behind the preset actions: JUCE's alert windows, driven as a user would.
 
 #include "presets/PresetDialogs.h"
+#include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,37 @@ TEST (JuceDialogs, TheNamePromptShowsItsTextsAndHandsBackWhatWasTyped)
     buttonsOf (*window)[1]->triggerClick();
     settle();
     EXPECT_EQ (received.size(), 1); // cancel hands back nothing
+}
+
+TEST (JuceDialogs, TypingReplacesTheSuggestedNameAndReturnSavesIt)
+{
+    // The field has the focus with its text selected: what is typed replaces the suggestion,
+    // Return confirms, Escape cancels.
+    ferrovox::JuceDialogs dialogs;
+    juce::StringArray received;
+    const auto ask = [&]
+    {
+        dialogs.askForName ({ "Save Preset", "Enter a name for this preset:", "My Preset", "Save", "Cancel" },
+                            [&] (const juce::String& name) { received.add (name); });
+        return openAlert();
+    };
+
+    auto* window = ask();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (ferrovox::test::giveWindowTheFocus (*window));
+    EXPECT_TRUE (window->getTextEditor ("name")->hasKeyboardFocus (false));
+    ASSERT_TRUE (ferrovox::test::typeIntoWindow (*window, "Warm Bus", juce::KeyPress (juce::KeyPress::returnKey)));
+    settle();
+    EXPECT_EQ (received, juce::StringArray ("Warm Bus"));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    window = ask();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (ferrovox::test::giveWindowTheFocus (*window));
+    ASSERT_TRUE (ferrovox::test::typeIntoWindow (*window, "Gone", juce::KeyPress (juce::KeyPress::escapeKey)));
+    settle();
+    EXPECT_EQ (received, juce::StringArray ("Warm Bus")) << "Escape saved";
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 TEST (JuceDialogs, APromptStillOpenWhenTheOwnerGoesAwayClosesWithoutCallingBack)

@@ -68,6 +68,50 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, float x, float y
                              now, downPosition, now, clicks, false);
 }
 
+/** Makes sure the desktop window holding `component` has the display's keyboard focus, as a
+    window manager gives it to a newly opened window. The tests' display has no window manager
+    and other test programs open windows on it, which can take the focus at any moment, so it
+    is asked for again until the window holds it (at most a second). The window's queued
+    messages run first, as they would before a user starts typing. */
+inline bool giveWindowTheFocus (juce::Component& component)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        auto* peer = component.getPeer();
+
+        if (peer == nullptr)
+            return false;
+
+        if (peer->isFocused())
+            return true;
+
+        peer->grabFocus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    return false;
+}
+
+/** Types `text` into the window on the desktop that holds `component`, then presses `finalKey`,
+    as the window's peer delivers key presses: each goes to the component that has the keyboard
+    focus in that window (or to the window itself) and travels up to its parents. False when the
+    component is on no desktop window. */
+inline bool typeIntoWindow (juce::Component& component, const juce::String& text, juce::KeyPress finalKey)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    for (const auto character : text)
+        peer->handleKeyPress (juce::KeyPress ((int)character, juce::ModifierKeys(), character));
+
+    peer->handleKeyPress (finalKey);
+    return true;
+}
+
 /** Lets queued messages (asynchronous callbacks, modal results) run. */
 inline void runMessageLoop (int milliseconds = 50)
 {

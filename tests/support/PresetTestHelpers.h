@@ -79,7 +79,7 @@ private:
 };
 
 /** A processor, a preset manager over it with scripted dialogs, and a scratch folder standing in
-    for the application-data and desktop folders. */
+    for the application-data, documents and home folders. */
 class PresetFixture : public testing::Test
 {
 protected:
@@ -87,8 +87,10 @@ protected:
     {
         root = juce::File::createTempFile ("ferrovox-presets");
         ASSERT_TRUE (root.createDirectory());
-        locations = { root.getChildFile ("appdata/Orvendel/Ferrovox/presets.json"), root.getChildFile ("Desktop") };
-        ASSERT_TRUE (locations.desktopFolder.createDirectory());
+        locations = { root.getChildFile ("appdata/Orvendel/Ferrovox/presets.json"), root.getChildFile ("Documents"),
+                      root.getChildFile ("home") };
+        ASSERT_TRUE (locations.documentsFolder.createDirectory());
+        ASSERT_TRUE (locations.homeFolder.createDirectory());
     }
 
     void TearDown() override
