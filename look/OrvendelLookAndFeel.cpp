@@ -47,7 +47,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
     if (isHighlighted && isActive)
     {
-        g.setColour (panel);
+        g.setColour (hoverRow);
         g.fillRect (area);
     }
 

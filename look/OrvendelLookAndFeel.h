@@ -43,6 +43,9 @@ public:
     const juce::Colour accent{0xffe09838};
     const juce::Colour text{0xffe8dfce};
     const juce::Colour textDim{0xff907860};
+    /** The row under the mouse in a list: the accent at about a third over the well, about 2:1
+        against the list so that it can be seen, with the texts still clear on it. */
+    const juce::Colour hoverRow{0xff593d19};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)

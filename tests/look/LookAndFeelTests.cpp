@@ -2,6 +2,9 @@
 
 #include "look/TapeLookAndFeel.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace ferrovox::test;
 
 namespace
@@ -10,6 +13,23 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 const juce::Colour kWell (0xff100c08), kPanel (0xff1e1b14), kBorder (0xff382e1e), kAccent (0xffe09838),
     kText (0xffe8dfce), kTextDim (0xff907860);
 const juce::Colour kTipHotSpot (0xffaecbf0);
+const juce::Colour kHoverRow (0xff593d19);
+
+/** WCAG contrast ratio of two opaque colours, 1 to 21. */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
 
 struct LookAndFeelFixture : testing::Test
 {
@@ -39,7 +59,7 @@ struct LookAndFeelFixture : testing::Test
             [&] (juce::Graphics& g)
             {
                 if (highlighted)
-                    g.fillAll (kPanel);
+                    g.fillAll (kHoverRow);
 
                 g.setFont (juce::Font (15.0f, bold ? juce::Font::bold : juce::Font::plain));
                 g.setColour (colour);
@@ -146,13 +166,21 @@ TEST_F (LookAndFeelFixture, TickedPresetShowsACheckMarkInBoldAmberAlsoWhenHighli
         const auto drawn = menuItem (230, 30, c.highlighted, c.ticked, "80s Warm");
         EXPECT_EQ (countDifferentPixels (drawn, expectedItem (230, 30, c.highlighted, c.shown, c.bold, c.colour)), 0)
             << "highlighted " << c.highlighted << ", ticked " << c.ticked;
-        EXPECT_EQ (drawn.getPixelAt (2, 2), c.highlighted ? kPanel : juce::Colours::transparentBlack);
+        EXPECT_EQ (drawn.getPixelAt (2, 2), c.highlighted ? kHoverRow : juce::Colours::transparentBlack);
     }
 
     // The check mark really is drawn: the ticked text starts further left than the name alone would.
     EXPECT_GT (countDifferentPixels (menuItem (230, 30, false, true, "80s Warm"),
                                      expectedItem (230, 30, false, "80s Warm", true, kAccent)),
                0);
+}
+
+TEST_F (LookAndFeelFixture, TheRowUnderTheMouseStandsOutFromTheListAndKeepsItsTextsClear)
+{
+    const auto row = menuItem (230, 30, true, false, "80s Warm").getPixelAt (2, 2);
+    EXPECT_GE (contrast (row, kWell), 1.8) << row.toDisplayString (true);
+    EXPECT_GE (contrast (kText, row), 4.5);
+    EXPECT_GE (contrast (kAccent, row), 3.0); // the ticked preset, bold
 }
 
 TEST_F (LookAndFeelFixture, PopupListIsAWellInsideAOnePixelBorder)
