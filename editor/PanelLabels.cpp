@@ -203,8 +203,14 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
     drawLcdWindow (g, window, 4.0f);
 
     const auto text = counterText (tapeCounter);
-    g.setFont (monospaced (21.0f));
     const auto glow = kBlueLt.withAlpha ((juce::uint8)0x29);
+
+    // Below about 16 device pixels a digit's strokes are a pixel or two apart: the monospaced
+    // face's dotted zero, the unlit segments behind it and the glow around it would fill its
+    // counters, and "0000" would read as "8888". There the digits are drawn plain, in the sans
+    // face, whose zero is open (each digit is centred in its own cell, so the columns stay put).
+    const auto lit = g.getInternalContext().getPhysicalPixelScaleFactor() >= 0.75f;
+    g.setFont (lit ? monospaced (21.0f) : juce::Font (21.0f, juce::Font::bold));
 
     for (int i = 0; i < 4; ++i)
     {
@@ -215,14 +221,17 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
         paintWithin (g, ferrovox::layout::counterDigitCell (i).toFloat(), 0.0f,
                      [&]
                      {
-                         g.setColour (juce::Colour (0x1a4a7cc0));
-                         drawCentred (g, "8", rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
+                         if (lit)
+                         {
+                             g.setColour (juce::Colour (0x1a4a7cc0));
+                             drawCentred (g, "8", rect (x - 15.0f, 458.0f, 30.0f, 24.0f));
 
-                         g.setColour (glow);
-                         drawCentred (g, digit, rect (x - 16.0f, 458.0f, 30.0f, 24.0f));
-                         drawCentred (g, digit, rect (x - 14.0f, 458.0f, 30.0f, 24.0f));
-                         drawCentred (g, digit, rect (x - 15.0f, 457.0f, 30.0f, 24.0f));
-                         drawCentred (g, digit, rect (x - 15.0f, 459.0f, 30.0f, 24.0f));
+                             g.setColour (glow);
+                             drawCentred (g, digit, rect (x - 16.0f, 458.0f, 30.0f, 24.0f));
+                             drawCentred (g, digit, rect (x - 14.0f, 458.0f, 30.0f, 24.0f));
+                             drawCentred (g, digit, rect (x - 15.0f, 457.0f, 30.0f, 24.0f));
+                             drawCentred (g, digit, rect (x - 15.0f, 459.0f, 30.0f, 24.0f));
+                         }
 
                          g.setColour (juce::Colour (0xffbfe0ff));
                          drawCentred (g, digit, rect (x - 15.0f, 458.0f, 30.0f, 24.0f));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using ferrovox::test::drawInto;
 using ferrovox::test::isFullyTransparent;
 
@@ -153,4 +155,69 @@ TEST (PanelLabels, CounterDigitsLightTheWindow)
     EXPECT_GT (brightOne, 20);
     EXPECT_GT (brightEight, brightOne);
     EXPECT_EQ (counter.getPixelAt (600, 470).getAlpha(), 0); // nothing outside the window
+}
+
+TEST (PanelLabels, AtHalfDensityAZeroStaysOpenAndDoesNotReadAsAnEight)
+{
+    // The deck 700 wide on a scale-1 display: half a device pixel per unit, digits about seven
+    // pixels high. Across the middle rows of a zero the glass shows between its two sides; an
+    // eight closes its waist there.
+    const auto paintAtHalf = [] (double counter)
+    {
+        return drawInto (700, 260,
+                         [counter] (juce::Graphics& g)
+                         {
+                             g.addTransform (juce::AffineTransform::scale (0.5f));
+                             kestrune::paintTapeCounter (g, counter);
+                         });
+    };
+
+    const auto openAcrossTheMiddle = [] (const juce::Image& image, int digit)
+    {
+        const auto cx = juce::roundToInt ((649.0f + 30.0f * (float)digit) * 0.5f);
+        const auto bright = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.6f; };
+
+        int top = -1, bottom = -1;
+        for (int y = 215; y < 255; ++y)
+            for (int x = cx - 5; x <= cx + 5; ++x)
+                if (bright (x, y))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+
+        if (top < 0)
+            return false;
+
+        // Every middle row has a dark pixel with lit strokes on both sides of it.
+        const auto middle = (top + bottom) / 2;
+        for (int y = middle - 1; y <= middle + 1; ++y)
+        {
+            auto enclosed = false;
+            for (int x = cx - 4; x <= cx + 4 && !enclosed; ++x)
+            {
+                if (image.getPixelAt (x, y).getBrightness() >= 0.3f)
+                    continue;
+                auto left = false, right = false;
+                for (int d = 1; d <= 4; ++d)
+                {
+                    left = left || bright (x - d, y);
+                    right = right || bright (x + d, y);
+                }
+                enclosed = left && right;
+            }
+            if (!enclosed)
+                return false;
+        }
+        return true;
+    };
+
+    const auto zeros = paintAtHalf (0.0);
+    const auto eights = paintAtHalf (8888.0);
+
+    for (int digit = 0; digit < 4; ++digit)
+    {
+        EXPECT_TRUE (openAcrossTheMiddle (zeros, digit)) << "digit " << digit << " of 0000 reads closed";
+        EXPECT_FALSE (openAcrossTheMiddle (eights, digit)) << "digit " << digit << " of 8888 reads open";
+    }
 }
