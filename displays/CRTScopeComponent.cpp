@@ -364,8 +364,10 @@ void CRTScopeComponent::drawCorrelation (juce::Graphics& g, float w, float h) co
 
     if (feed->spectrumReady.load())
     {
-        const auto maxHeight = (float)((int)sh - bh - 8);
-        const auto base = (float)((int)sh + 16);
+        // The bars stand on the screen's bottom edge, so that the quietest bands (down to the
+        // -80 dB floor) show, and reach no higher than the captions under the track.
+        const auto maxHeight = (float)((int)sh - bh - 16);
+        const auto base = (float)((int)sh + 8);
         const auto band = (float)bw / (float)numBands;
 
         for (int k = 0; k < numBands; ++k)

@@ -354,6 +354,29 @@ TEST (CRTScopeViews, CorrelationIndicatorSitsAtTheEndsAndTheMiddle)
     }
 }
 
+TEST (CRTScopeViews, SpectrumBarsStandOnTheScreensFloorSoThatQuietBandsShow)
+{
+    ScopeFixture fixture (CRTScopeComponent::correlationMode);
+    fixture.feed->spectrumReady.store (true);
+    const auto withEvery = [&] (float magnitude)
+    {
+        for (auto& bin : fixture.feed->spectrum)
+            bin.store (magnitude);
+        return fixture.paint();
+    };
+
+    const auto empty = withEvery (0.0f);
+    const auto quiet = withEvery (std::pow (10.0f, -70.0f / 20.0f)); // 10 dB above the floor
+    const auto full = withEvery (1.0f);
+
+    // A band 70 dB down is a low bar on the screen's floor (the screen ends at 78).
+    EXPECT_GT (differencesIn (quiet, empty, {18.0f, 74.0f, 164.0f, 4.0f}), 200) << "quiet bands do not show";
+
+    // A full band reaches up to the captions under the correlation track and no further.
+    EXPECT_GT (differencesIn (full, empty, {18.0f, 50.0f, 164.0f, 2.0f}), 200);
+    EXPECT_EQ (differencesIn (full, empty, {18.0f, 40.0f, 164.0f, 9.5f}), 0) << "bars reach into the track";
+}
+
 TEST (CRTScopeViews, SpectrumBarsWaitForTheFirstSpectrumButTheHeadingDoesNot)
 {
     ScopeFixture fixture (CRTScopeComponent::correlationMode);
