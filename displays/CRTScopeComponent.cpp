@@ -359,7 +359,8 @@ void CRTScopeComponent::drawCorrelation (juce::Graphics& g, float w, float h) co
     g.drawText ("-1", juce::Rectangle<int> (18, bh + 17, 16, 9), juce::Justification::centredLeft, true);
     g.drawText ("0", juce::Rectangle<int> (bw / 2 + 13, bh + 17, 10, 9), juce::Justification::centred, true);
     g.drawText ("+1", juce::Rectangle<int> ((int)sw - 18, bh + 17, 16, 9), juce::Justification::centredRight, true);
-    g.setColour (juce::Colour (0x664a7cc0));
+    // The heading lies on the red third of the track: a light ink keeps it legible there.
+    g.setColour (juce::Colour (0x99a8c8f0));
     g.drawText ("CORRELATION", juce::Rectangle<int> (18, 16, 80, 10), juce::Justification::centredLeft, true);
 
     if (feed->spectrumReady.load())

@@ -354,6 +354,24 @@ TEST (CRTScopeViews, CorrelationIndicatorSitsAtTheEndsAndTheMiddle)
     }
 }
 
+TEST (CRTScopeViews, TheCorrelationHeadingReadsOnTheRedThirdOfTheTrack)
+{
+    ScopeFixture fixture (CRTScopeComponent::correlationMode);
+    fixture.feed->correlation.store (1.0f); // the indicator far from the heading
+    const auto image = fixture.paint();
+
+    // The heading's ink is the brightest colour in its box; the red third shows just below it.
+    juce::Colour ink;
+    for (int y = juce::roundToInt (16 * kScale); y < juce::roundToInt (26 * kScale); ++y)
+        for (int x = juce::roundToInt (18 * kScale); x < juce::roundToInt (70 * kScale); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > ink.getBrightness())
+                ink = image.getPixelAt (x, y);
+
+    const auto redThird = image.getPixelAt (juce::roundToInt (40 * kScale), juce::roundToInt (34 * kScale));
+    EXPECT_GT (redThird.getRed(), redThird.getBlue() + 20) << redThird.toDisplayString (true);
+    EXPECT_GE (contrastRatio (ink, redThird), 3.0) << ink.toDisplayString (true) << " on " << redThird.toDisplayString (true);
+}
+
 TEST (CRTScopeViews, SpectrumBarsStandOnTheScreensFloorSoThatQuietBandsShow)
 {
     ScopeFixture fixture (CRTScopeComponent::correlationMode);

@@ -15,22 +15,6 @@ const juce::Colour kWell (0xff100c08), kPanel (0xff1e1b14), kBorder (0xff382e1e)
 const juce::Colour kTipHotSpot (0xffaecbf0);
 const juce::Colour kHoverRow (0xff593d19);
 
-/** WCAG contrast ratio of two opaque colours, 1 to 21. */
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (juce::uint8 v)
-        {
-            const auto s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-    };
-    const auto la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
 struct LookAndFeelFixture : testing::Test
 {
     juce::Image knob (int imageWidth, int imageHeight, int x, int y, int w, int h, float sliderPos)
@@ -178,9 +162,9 @@ TEST_F (LookAndFeelFixture, TickedPresetShowsACheckMarkInBoldAmberAlsoWhenHighli
 TEST_F (LookAndFeelFixture, TheRowUnderTheMouseStandsOutFromTheListAndKeepsItsTextsClear)
 {
     const auto row = menuItem (230, 30, true, false, "80s Warm").getPixelAt (2, 2);
-    EXPECT_GE (contrast (row, kWell), 1.8) << row.toDisplayString (true);
-    EXPECT_GE (contrast (kText, row), 4.5);
-    EXPECT_GE (contrast (kAccent, row), 3.0); // the ticked preset, bold
+    EXPECT_GE (contrastRatio (row, kWell), 1.8) << row.toDisplayString (true);
+    EXPECT_GE (contrastRatio (kText, row), 4.5);
+    EXPECT_GE (contrastRatio (kAccent, row), 3.0); // the ticked preset, bold
 }
 
 TEST_F (LookAndFeelFixture, PopupListIsAWellInsideAOnePixelBorder)
