@@ -89,7 +89,8 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, float x, float y
 /** Makes sure the desktop window holding `component` has the display's keyboard focus, as a
     window manager gives it to a newly opened window. The tests' display has no window manager
     and other test programs open windows on it, which can take the focus at any moment, so it
-    is asked for again until the window holds it (at most a second). The window's queued
+    is asked for again until the window holds it and the focus event has reached the window
+    (at most a second), so that the keyboard focus is somewhere inside it. The window's queued
     messages run first, as they would before a user starts typing. */
 inline bool giveWindowTheFocus (juce::Component& component)
 {
@@ -102,10 +103,12 @@ inline bool giveWindowTheFocus (juce::Component& component)
         if (peer == nullptr)
             return false;
 
-        if (peer->isFocused())
+        if (peer->isFocused() && component.hasKeyboardFocus (true))
             return true;
 
-        peer->grabFocus();
+        if (!peer->isFocused())
+            peer->grabFocus();
+
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
