@@ -76,19 +76,20 @@ bool ReelFrameCache::request (int newSize, const juce::Image& newBackground)
     if (size != 0 && now - lastUseMs < kInUseMs)
         return false;
 
-    stopPainter();
-
-    {
-        const juce::ScopedLock held (lock);
-        pictures = {};
-        changedFromPrevious = {};
-    }
-
-    size = newSize;
-    background = newBackground;
+    startOver (newSize, newBackground);
     lastUseMs = now;
     startPainter();
     return true;
+}
+
+void ReelFrameCache::startOver (int newSize, const juce::Image& newBackground)
+{
+    stopPainter();
+    const juce::ScopedLock held (lock);
+    pictures = {};
+    changedFromPrevious = {};
+    size = newSize;
+    background = newBackground;
 }
 
 juce::Image ReelFrameCache::frame (int forSize, int atlasFrame)
@@ -98,7 +99,7 @@ juce::Image ReelFrameCache::frame (int forSize, int atlasFrame)
 
     lastUseMs = juce::Time::getMillisecondCounter();
     const juce::ScopedLock held (lock);
-    return pictures[(size_t)(((atlasFrame % distinctFrames) + distinctFrames) % distinctFrames)];
+    return pictures[pictureIndex (atlasFrame)];
 }
 
 std::optional<juce::RectangleList<int>> ReelFrameCache::difference (int forSize, int fromFrame, int toFrame)
@@ -106,21 +107,21 @@ std::optional<juce::RectangleList<int>> ReelFrameCache::difference (int forSize,
     if (forSize != size || size == 0)
         return std::nullopt;
 
-    const auto from = ((fromFrame % distinctFrames) + distinctFrames) % distinctFrames;
-    const auto to = ((toFrame % distinctFrames) + distinctFrames) % distinctFrames;
+    const auto from = pictureIndex (fromFrame);
+    const auto to = pictureIndex (toFrame);
     const juce::ScopedLock held (lock);
 
-    if (pictures[(size_t)from].isNull() || pictures[(size_t)to].isNull())
+    if (pictures[from].isNull() || pictures[to].isNull())
         return std::nullopt;
 
     if (from == to)
         return juce::RectangleList<int>();
 
-    if (to == (from + distinctFrames - 1) % distinctFrames)
-        return changedFromPrevious[(size_t)from];
+    if (to == pictureIndex ((int)from - 1))
+        return changedFromPrevious[from];
 
-    if (from == (to + distinctFrames - 1) % distinctFrames)
-        return changedFromPrevious[(size_t)to];
+    if (from == pictureIndex ((int)to - 1))
+        return changedFromPrevious[to];
 
     return std::nullopt;
 }
@@ -132,12 +133,7 @@ void ReelFrameCache::paintNow (int newSize, const juce::Image& newBackground, in
 
     if (newSize != size)
     {
-        stopPainter();
-        const juce::ScopedLock held (lock);
-        pictures = {};
-        changedFromPrevious = {};
-        size = newSize;
-        background = newBackground;
+        startOver (newSize, newBackground);
     }
     else
     {

@@ -72,6 +72,13 @@ private:
 
     void stopPainter();
     void startPainter();
+    /** Stops the painter and forgets every picture, to hold pictures of another size. */
+    void startOver (int newSize, const juce::Image& newBackground);
+    /** The picture that shows atlas frame `atlasFrame` (any integer). */
+    static size_t pictureIndex (int atlasFrame) noexcept
+    {
+        return (size_t)(((atlasFrame % distinctFrames) + distinctFrames) % distinctFrames);
+    }
     bool has (int picture) const;
     bool complete() const;
 
