@@ -245,8 +245,14 @@ TEST_F (Lv2Description, SwitchesChoicesAndTapeTypeNameEveryPlainValue)
     }
 }
 
-TEST_F (Lv2Description, NamesItsMaintainerByMailboxItsLicenceAndItsOneProgram)
+TEST_F (Lv2Description, NamesItsMaintainerByMailboxItsLicenceItsClassAndItsOneProgram)
 {
+    std::vector<juce::String> classes;
+    for (const auto& term : dsp.objects (lv2Uri(), "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"))
+        classes.push_back (term.value);
+    std::sort (classes.begin(), classes.end());
+    EXPECT_EQ (classes, (std::vector<juce::String> { lv2 + "Plugin", lv2 + "SimulatorPlugin" }));
+
     const auto maintainer = dsp.single (lv2Uri(), doap + "maintainer");
     ASSERT_EQ (maintainer.kind, Term::blank);
     EXPECT_EQ (dsp.single (maintainer.value, "http://xmlns.com/foaf/0.1/mbox").value, "mailto:support@orvendel.com");

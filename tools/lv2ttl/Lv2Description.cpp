@@ -175,9 +175,21 @@ juce::String correctDescription (const juce::String& ttl, const juce::Array<juce
         return {};
     }
 
+    // JUCE names no class but lv2:Plugin; browsers group plug-ins by their class, and this one
+    // reproduces an analogue machine.
+    const juce::String plainClass ("\ta lv2:Plugin ;\n");
+    const auto classAt = result.substring (0, descriptionAt).lastIndexOf (plainClass);
+    if (classAt >= 0)
+        result = result.replaceSection (classAt, plainClass.length(), "\ta lv2:Plugin , lv2:SimulatorPlugin ;\n");
+    else if (! result.contains ("lv2:SimulatorPlugin"))
+    {
+        error = "no lv2:Plugin class in the plug-in's statements";
+        return {};
+    }
+
     if (licenceUri.isNotEmpty() && ! result.contains ("doap:license"))
     {
-        const auto lineEnd = result.indexOf (descriptionAt, "\n") + 1;
+        const auto lineEnd = result.indexOf (result.indexOf (description), "\n") + 1;
         result = result.replaceSection (lineEnd, 0, "\tdoap:license <" + licenceUri + "> ;\n");
     }
 

@@ -18,7 +18,7 @@ juce::String describeParameter (const juce::RangedAudioParameter& parameter);
 
 /** Corrects the plug-in description that JUCE's LV2 writer produced (the bundle's dsp.ttl):
     every parameter's statements are replaced by describeParameter's, the maintainer's mailbox
-    becomes a mailto: URI and, when licenceUri is not empty and no licence is stated, a licence
+    becomes a mailto: URI, the plug-in's class becomes lv2:SimulatorPlugin besides lv2:Plugin and, when licenceUri is not empty and no licence is stated, a licence
     is added. Returns an empty string and sets error when the text does not have the expected
     shape (a parameter's statements or the plug-in's description missing).
 
