@@ -51,7 +51,12 @@ inline std::vector<bool> transparentTiles (const juce::Image& image)
     image by its whole area against every rectangle of the region being repainted, which for a
     large layer under a region of many small rectangles (the needles, the reels, the counter of
     one tick) costs far more than the copy itself. The tiles abut exactly: a layer with alpha is
-    blended once everywhere. Tiles marked in `skippedTiles` (see transparentTiles) are left out. */
+    blended once everywhere. Tiles marked in `skippedTiles` (see transparentTiles) are left out.
+
+    Where the area starts half-way between device pixels, neighbouring tiles may be rounded to
+    whole pixels in opposite directions; the tiles of an opaque layer therefore reach one pixel
+    into their right and lower neighbours, so that no row or column is left unpainted (the pixel
+    they share is copied twice, unchanged). */
 inline void drawCachedLayer (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area,
                              const std::vector<bool>& skippedTiles = {})
 {
@@ -76,6 +81,7 @@ inline void drawCachedLayer (juce::Graphics& g, const juce::Image& image, juce::
     // offset as its neighbours.
     const auto unitsPerPixel = 1.0f / g.getInternalContext().getPhysicalPixelScaleFactor();
     constexpr int tile = cachedLayerTile;
+    const int overlap = image.hasAlphaChannel() ? 0 : 1;
     size_t index = 0;
 
     for (int y = 0; y < image.getHeight(); y += tile)
@@ -85,8 +91,8 @@ inline void drawCachedLayer (juce::Graphics& g, const juce::Image& image, juce::
             if (index < skippedTiles.size() && skippedTiles[index])
                 continue;
 
-            const juce::Rectangle<int> source (x, y, juce::jmin (tile, image.getWidth() - x),
-                                               juce::jmin (tile, image.getHeight() - y));
+            const juce::Rectangle<int> source (x, y, juce::jmin (tile + overlap, image.getWidth() - x),
+                                               juce::jmin (tile + overlap, image.getHeight() - y));
             const auto target = (source.toFloat() * unitsPerPixel).translated (area.getX(), area.getY());
 
             if (g.clipRegionIntersects (target.getSmallestIntegerContainer()))
