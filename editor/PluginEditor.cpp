@@ -43,7 +43,8 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
 
 FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor& p,
                                                             ferrovox::PresetLocations locations,
-                                                            std::unique_ptr<ferrovox::PresetDialogs> dialogs) :
+                                                            std::unique_ptr<ferrovox::PresetDialogs> dialogs,
+                                                            juce::Rectangle<int> displayArea) :
     juce::AudioProcessorEditor (p),
     processor (p),
     contentLayer (*this),
@@ -55,7 +56,8 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     outputMeter ("OUT"),
     scope (&p),
     leftReel (1.0f, 0.0f),
-    rightReel (1.12f, 1.0f)
+    rightReel (1.12f, 1.0f),
+    sizeLimits (*this, displayArea)
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
@@ -161,16 +163,20 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     connectPresetControls();
     rebuildPresetCombo();
 
+    sizeLimits.setSizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
+    sizeLimits.setFixedAspectRatio (layout::aspectRatio);
+    setConstrainer (&sizeLimits);
     setResizable (true, true);
-    setResizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
 
-    if (auto* sizeLimits = getConstrainer())
-        sizeLimits->setFixedAspectRatio (layout::aspectRatio);
-
-    // The cached layers are first rendered at the size the window opens with, not at the sizes
-    // the resize limits pass through on the way.
+    // The window opens at the size the user last chose, or at the design size, or smaller, so
+    // that all of it fits the display. The cached layers are first rendered at that size, not at
+    // the sizes the resize limits pass through on the way.
+    rememberedSize = ferrovox::RememberedEditorSize (presets.getLocations().presetsFile.getSiblingFile ("window.json"));
+    rememberedWidth = rememberedSize.load();
+    openedWidth = ferrovox::firstEditorWidth (displayArea.isEmpty() ? ferrovox::userAreaUnderPointer() : displayArea,
+                                              rememberedWidth);
     layersMayBake = true;
-    setSize (layout::designWidth, layout::designHeight);
+    setSize (openedWidth, openedWidth * layout::designHeight / layout::designWidth);
 
     if (!faceplateRenderer.faceplate.isValid())
         resized();
@@ -283,6 +289,11 @@ float FerrovoxAudioProcessorEditor::currentDensity()
 void FerrovoxAudioProcessorEditor::settleLayout()
 {
     layoutSettler.stopTimer();
+
+    // A width the user chose is kept for the next window; the first size is not a choice.
+    if (const auto width = getWidth(); width != rememberedWidth && (rememberedWidth != 0 || width != openedWidth))
+        if (rememberedSize.save (width))
+            rememberedWidth = width;
 
     if (const auto density = currentDensity(); !juce::approximatelyEqual (density, renderScale))
     {

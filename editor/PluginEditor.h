@@ -9,6 +9,7 @@
 #include "editor/FaceplateRenderer.h"
 #include "editor/Knob.h"
 #include "editor/PresetControls.h"
+#include "editor/WindowSize.h"
 #include "editor/WindowVisibility.h"
 #include "engine/PluginProcessor.h"
 #include "look/TapeLookAndFeel.h"
@@ -32,10 +33,13 @@ public:
     /** Keeps the user presets in the standard folder and shows JUCE's own dialogs. */
     explicit FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&);
 
-    /** Keeps the user presets and suggests exports where `locations` say, and asks and tells the
-        user through `dialogs`. */
+    /** Keeps the user presets and suggests exports where `locations` say (and the size the user
+        gave the window beside the presets), and asks and tells the user through `dialogs`. The
+        window's first size and its resizes fit `displayArea`, or when that is empty the user area
+        of the display the window is on. */
     FerrovoxAudioProcessorEditor (FerrovoxAudioProcessor&, ferrovox::PresetLocations locations,
-                                  std::unique_ptr<ferrovox::PresetDialogs> dialogs);
+                                  std::unique_ptr<ferrovox::PresetDialogs> dialogs,
+                                  juce::Rectangle<int> displayArea = {});
     ~FerrovoxAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -69,9 +73,9 @@ public:
         cached layers and the reels' pictures at once. */
     void setFixedRenderScale (float scale);
 
-    /** Renders the cached layers at the window's current density when it differs from the one
-        they have: what a resize does once it has settled (the editor calls it itself a moment
-        after the last resize). */
+    /** What a resize does once it has settled (the editor calls it itself a moment after the
+        last resize): renders the cached layers at the window's current density when it differs
+        from the one they have, and remembers the width the user chose. */
     void settleLayout();
 
     /** Renders the faceplate at the current render scale. */
@@ -172,6 +176,11 @@ private:
     void syncSelectors();
     void connectPresetControls();
     void setUpSwitch (TransportSwitch&, const juce::String& text, float cornerRadius, float fontSize);
+
+    /** The size limits, the aspect ratio and the display's bound on resizes. */
+    ferrovox::DisplayBoundConstrainer sizeLimits;
+    ferrovox::RememberedEditorSize rememberedSize;
+    int rememberedWidth = 0, openedWidth = 0;
 
     float fixedRenderScale = 0.0f;
     bool layersMayBake = false;

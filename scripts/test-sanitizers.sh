@@ -30,7 +30,7 @@ if [[ $what == asan || $what == all ]]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=67:strict_string_checks=1:detect_stack_use_after_return=0"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-    (cd build-asan && xvfb-run -a ctest --output-on-failure -j"$jobs" -E '^Jalv\.' "$@")
+    (cd build-asan && ../scripts/with-display.sh ctest --output-on-failure -j"$jobs" -E '^Jalv\.' "$@")
 fi
 
 if [[ $what == tsan || $what == all ]]; then
@@ -38,7 +38,7 @@ if [[ $what == tsan || $what == all ]]; then
         -DFERROVOX_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build build-tsan -j"$jobs" --target ferrovox_suite >/dev/null
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-        xvfb-run -a ctest --output-on-failure -j"$jobs" -L tsan)
+        ../scripts/with-display.sh ctest --output-on-failure -j"$jobs" -L tsan)
 fi
 
 if [[ $what == fuzz || $what == all ]]; then

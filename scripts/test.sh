@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh RelWithDebInfo --target ferrovox_suite >/dev/null
 
-(cd build && xvfb-run -a ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" "$@")
+(cd build && ../scripts/with-display.sh ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" "$@")
 
 if (($# == 0)); then
     scripts/test-sanitizers.sh all

@@ -91,6 +91,11 @@ TEST_F (EditorWindow, ResizeKeepsTheAspectRatioWithinItsLimits)
         {1050, 990, 1050, 990, 0.75f},
     };
 
+    // On a display with room for the largest size.
+    editor.reset();
+    editor = std::make_unique<FerrovoxAudioProcessorEditor> (processor, ferrovox::PresetLocations::standard(),
+                                                             std::make_unique<ferrovox::JuceDialogs>(),
+                                                             juce::Rectangle<int> (0, 0, 4000, 3000));
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 1400.0 / 1320.0, 1e-12);
