@@ -167,21 +167,27 @@ void paintHub (juce::Graphics& g, juce::Point<float> p)
     fillCircle (g, p, 5.0f);
 }
 
+/** The lamp's left edge: far enough in from the meter's right edge for the panel's corner screw
+    and its shadow to stay clear of it. */
+constexpr float kLampInset = 59.0f;
+
 void paintLampHousing (juce::Graphics& g, float w)
 {
+    const auto x = w - kLampInset;
     g.setColour (juce::Colour (0xff2a2020));
-    g.fillEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f);
+    g.fillEllipse (x, 7.0f, 10.0f, 10.0f);
     g.setColour (juce::Colour (0xff484848));
-    g.drawEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f, 0.8f);
+    g.drawEllipse (x, 7.0f, 10.0f, 10.0f, 0.8f);
     // The caption sits left of the lamp: below it the panel's corner screw would cover it.
     g.setFont (juce::Font (7.0f));
     g.setColour (juce::Colour (0xb2888080));
-    g.drawText ("CLIP", juce::Rectangle<int> ((int)(w - 43.0f), 7, 22, 10), juce::Justification::centredRight, true);
+    g.drawText ("CLIP", VuMeterComponent::captionAreas (w, 0.0f).clipCaption.toNearestInt(),
+                juce::Justification::centredRight, true);
 }
 
-void paintBadge (juce::Graphics& g, juce::Rectangle<float> face, const juce::String& name)
+void paintBadge (juce::Graphics& g, juce::Rectangle<float> badge, const juce::String& name)
 {
-    const juce::Point<float> b (face.getX() + 24.0f, face.getBottom() - 25.0f);
+    const auto b = badge.getTopLeft();
     g.setColour (juce::Colour (0xe60a0c10));
     g.fillRoundedRectangle (b.x, b.y, 44.0f, 16.0f, 2.5f);
     g.setColour (juce::Colour (0x8c1e4a8c));
@@ -235,10 +241,18 @@ float VuMeterComponent::scaleAngle (float db) noexcept
 
 float VuMeterComponent::needleAngle (float db) noexcept
 {
-    // Written so that a level that is not a number rests the needle at the bottom of the scale.
+    // At rest the needle lies on its stop, a few degrees below the scale's first mark, so that it
+    // covers neither the "-20" figure nor its mark; the bottom decibel of the sweep is drawn out
+    // to reach the stop, and from -19 dB up the needle shows the level exactly. Written so that
+    // a level that is not a number rests the needle.
     const auto u = (db + 20.0f) / 23.0f;
-    const auto held = u > 0.0f ? juce::jmin (u, 1.0f) : 0.0f;
-    return (held * 120.0f - 60.0f) * kPi / 180.0f;
+
+    if (!(u > 0.0f))
+        return restAngle;
+
+    const auto angle = (juce::jmin (u, 1.0f) * 120.0f - 60.0f) * kPi / 180.0f;
+    constexpr auto bottomDecibel = 1.0f / 23.0f;
+    return u < bottomDecibel ? angle + (restAngle - scaleAngle (-20.0f)) * (1.0f - u / bottomDecibel) : angle;
 }
 
 juce::Point<float> VuMeterComponent::pointOnScale (juce::Point<float> pivot, float r, float angle) noexcept
@@ -346,7 +360,17 @@ juce::RectangleList<int> VuMeterComponent::needleAreas (int width, int height, f
 
 juce::Rectangle<int> VuMeterComponent::lampArea (int width, int height) noexcept
 {
-    return juce::Rectangle<int> (width - 28, 5, 28, 20).getIntersection ({width, height});
+    return juce::Rectangle<int> (width - (int)kLampInset - 9, 5, 28, 20).getIntersection ({width, height});
+}
+
+VuMeterComponent::CaptionAreas VuMeterComponent::captionAreas (float width, float height) noexcept
+{
+    const auto face = geometry (width, height).face;
+    const auto lampX = width - kLampInset;
+    return {{lampX - 26.0f, 7.0f, 22.0f, 10.0f},
+            {lampX, 7.0f, 10.0f, 10.0f},
+            {face.getX() + 35.0f, face.getBottom() - 25.0f, 44.0f, 16.0f},
+            {face.getRight() - 119.0f, face.getBottom() - 14.0f, 84.0f, 10.0f}};
 }
 
 void VuMeterComponent::setLevel (float newLevelDb, bool newClipLampOn)
@@ -444,16 +468,15 @@ void VuMeterComponent::paintStaticLayer (juce::Graphics& g, float w, float h) co
 
         g.setFont (juce::Font (7.5f));
         g.setColour (juce::Colour (0x661e4a8c));
-        g.drawText ("0 VU = +4 dBu",
-                    juce::Rectangle<int> ((int)(face.getRight() - 88.0f), (int)(face.getBottom() - 14.0f), 84, 10),
-                    juce::Justification::centredRight, true);
+        g.drawText ("0 VU = +4 dBu", captionAreas (w, h).reference.toNearestInt(), juce::Justification::centredRight,
+                    true);
     }
 
     paintScrewHead (g, {geo.pivot.x - 11.0f, h - 1.0f});
     paintScrewHead (g, {geo.pivot.x + 11.0f, h - 1.0f});
     paintHub (g, geo.pivot);
     paintLampHousing (g, w);
-    paintBadge (g, face, name);
+    paintBadge (g, captionAreas (w, h).badge, name);
 
     juce::Graphics::ScopedSaveState saved (g);
     clipToFace (g, face);
@@ -494,14 +517,15 @@ void VuMeterComponent::paint (juce::Graphics& g)
 
     if (clipLampOn)
     {
+        const auto x = w - kLampInset;
         g.setColour (juce::Colour (0x4cd8433a));
-        g.fillEllipse (w - 21.0f, 5.0f, 14.0f, 14.0f);
+        g.fillEllipse (x - 2.0f, 5.0f, 14.0f, 14.0f);
         g.setColour (juce::Colour (0xffd8433a));
-        g.fillEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f);
+        g.fillEllipse (x, 7.0f, 10.0f, 10.0f);
         g.setColour (juce::Colour (0xff484848));
-        g.drawEllipse (w - 19.0f, 7.0f, 10.0f, 10.0f, 0.8f);
+        g.drawEllipse (x, 7.0f, 10.0f, 10.0f, 0.8f);
         g.setColour (juce::Colour (0x73ffffff));
-        g.fillEllipse (w - 16.5f, 8.5f, 4.0f, 2.5f);
+        g.fillEllipse (x + 2.5f, 8.5f, 4.0f, 2.5f);
     }
 
     if (glass.isValid())

@@ -61,8 +61,23 @@ public:
         -60 degrees at -20 dB and +60 degrees at +3 dB, not clamped. */
     static float scaleAngle (float db) noexcept;
 
-    /** The needle's angle: as scaleAngle, held at the ends of the scale. */
+    /** Where the needle rests (no level, or one at or below -20 dB): 5 degrees below the
+        scale's first mark, so that it leaves the "-20" figure and its mark in view. */
+    static constexpr float restAngle = -65.0f * juce::MathConstants<float>::pi / 180.0f;
+
+    /** The needle's angle: as scaleAngle from -19 dB to +3 dB and held above; from -19 dB down
+        to -20 dB it falls on to the rest angle. */
     static float needleAngle (float db) noexcept;
+
+    /** The texts and the lamp that the static layer draws near the meter's corners, where the
+        panel's screws stand: the "CLIP" caption and its lamp, the name badge and the "0 VU =
+        +4 dBu" reference. */
+    struct CaptionAreas
+    {
+        juce::Rectangle<float> clipCaption, lamp, badge, reference;
+    };
+
+    static CaptionAreas captionAreas (float width, float height) noexcept;
 
     /** The point at distance r from the pivot along an angle of the scale. */
     static juce::Point<float> pointOnScale (juce::Point<float> pivot, float r, float angle) noexcept;

@@ -45,17 +45,20 @@ bool isNeedleBlue (juce::Colour c) { return c.getBlue() > c.getRed() + 60; }
 
 TEST (VuMeterScale, NeedleAngleIsLinearInDbAndHeldAtTheEnds)
 {
+    // Below -19 dB the needle falls on to its rest, 5 degrees under the first mark.
     const std::pair<float, float> cases[] = {
-        {-20.0f, -60.0f},
-        {-21.0f, -60.0f},
-        {-200.0f, -60.0f},
+        {-20.0f, -65.0f},
+        {-21.0f, -65.0f},
+        {-200.0f, -65.0f},
+        {-19.5f, 0.5f / 23.0f * 120.0f - 60.0f - 2.5f},
+        {-19.0f, 1.0f / 23.0f * 120.0f - 60.0f},
         {3.0f, 60.0f},
         {3.5f, 60.0f},
         {40.0f, 60.0f},
         {0.0f, 20.0f / 23.0f * 120.0f - 60.0f}, // about 44.3 degrees
         {-8.5f, 0.0f},                          // the middle of the sweep
         {-10.0f, 10.0f / 23.0f * 120.0f - 60.0f},
-        {std::numeric_limits<float>::quiet_NaN(), -60.0f}, // rests rather than drawing nowhere
+        {std::numeric_limits<float>::quiet_NaN(), -65.0f}, // rests rather than drawing nowhere
     };
 
     for (const auto& [db, degrees] : cases)
@@ -63,6 +66,40 @@ TEST (VuMeterScale, NeedleAngleIsLinearInDbAndHeldAtTheEnds)
 
     // The first red mark, at 0 dB, sits where the needle shows 0 dB.
     EXPECT_FLOAT_EQ (VuMeterComponent::scaleAngle (0.0f), VuMeterComponent::needleAngle (0.0f));
+}
+
+TEST (VuMeterPainting, TheRestingNeedleLeavesTheFirstFigureAndItsMarkInView)
+{
+    // The meter at rest and with the needle at the far end of the scale: around the "-20"
+    // figure and its mark not a pixel differs. Half a decibel higher the needle covers the mark.
+    const auto meter = makeMeter (2.0f);
+    const auto paintedAt = [&] (float db)
+    {
+        meter->setLevel (db, false);
+        return paintComponent (*meter, 2.0f);
+    };
+    const auto atRest = paintedAt (-20.0f), farAway = paintedAt (3.0f), nearby = paintedAt (-19.5f);
+
+    const auto geo = VuMeterComponent::geometry ((float) meter->getWidth(), (float) meter->getHeight());
+    const auto angle = VuMeterComponent::scaleAngle (-20.0f);
+    const auto figure = VuMeterComponent::pointOnScale (geo.pivot, geo.scaleRadius + 13.0f, angle);
+    const auto mark = VuMeterComponent::pointOnScale (geo.pivot, geo.scaleRadius - 5.0f, angle);
+
+    const auto differing = [&] (const juce::Image& a, const juce::Image& b, juce::Rectangle<float> area)
+    {
+        int count = 0;
+        const auto pixels = (area * 2.0f).getSmallestIntegerContainer();
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                count += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+        return count;
+    };
+
+    const juce::Rectangle<float> figureBox = juce::Rectangle<float> (24.0f, 13.0f).withCentre (figure);
+    const juce::Rectangle<float> markBox = juce::Rectangle<float> (6.0f, 12.0f).withCentre (mark);
+    EXPECT_EQ (differing (atRest, farAway, figureBox), 0);
+    EXPECT_EQ (differing (atRest, farAway, markBox), 0);
+    EXPECT_GT (differing (nearby, farAway, markBox), 0);
 }
 
 TEST (VuMeterScale, NumbersCarryASignOnlyAboveZero)
@@ -106,7 +143,7 @@ TEST (VuMeterPainting, NeedlePointsAlongItsAngle)
 TEST (VuMeterPainting, LitLampShowsRedOverTheDarkHousing)
 {
     const auto meter = makeMeter (2.0f);
-    const auto lampCentre = [&] { return paintComponent (*meter).getPixelAt (622 - 14, 12); };
+    const auto lampCentre = [&] { return paintComponent (*meter).getPixelAt (622 - 54, 12); };
 
     meter->setLevel (0.0f, false);
     EXPECT_TRUE (coloursNear (lampCentre(), juce::Colour (0xff2a2020), 8)) << "unlit";
@@ -218,9 +255,9 @@ TEST (VuMeterRepaint, NeedleMovesRepaintWhereItWasAndWhereItGoesAndALampChangeTh
     };
 
     for (const auto& [width, height, lamp] :
-         {std::tuple (622, 258, juce::Rectangle<int> (594, 5, 28, 20)),
-          std::tuple (20, 40, juce::Rectangle<int> (0, 5, 20, 20)),
-          std::tuple (100, 18, juce::Rectangle<int> (72, 5, 28, 13))})
+         {std::tuple (622, 258, juce::Rectangle<int> (554, 5, 28, 20)),
+          std::tuple (20, 40, juce::Rectangle<int>()) /* the lamp lies left of so small a meter */,
+          std::tuple (100, 18, juce::Rectangle<int> (32, 5, 28, 13))})
     {
         EXPECT_EQ (VuMeterComponent::lampArea (width, height), lamp);
 
