@@ -357,7 +357,8 @@ void CRTScopeComponent::drawCorrelation (juce::Graphics& g, float w, float h) co
     g.setFont (juce::Font (7.0f));
     g.setColour (juce::Colour (0x804a7cc0));
     g.drawText ("-1", juce::Rectangle<int> (18, bh + 17, 16, 9), juce::Justification::centredLeft, true);
-    g.drawText ("0", juce::Rectangle<int> (bw / 2 + 13, bh + 17, 10, 9), juce::Justification::centred, true);
+    // Beside the screen's centre line, which would run through it.
+    g.drawText ("0", juce::Rectangle<int> ((int)(w / 2.0f) + 2, bh + 17, 10, 9), juce::Justification::centredLeft, true);
     g.drawText ("+1", juce::Rectangle<int> ((int)sw - 18, bh + 17, 16, 9), juce::Justification::centredRight, true);
     // The heading lies on the red third of the track: a light ink keeps it legible there.
     g.setColour (juce::Colour (0x99a8c8f0));

@@ -103,15 +103,36 @@ namespace
                                                          {titleX, 0x305b8ad0},
                                                          {titleX, 0x605b8ad0}};
 
+        // The circle views fill the middle of the screen: there the title stands in two short
+        // lines in the corner, left of the circle, without its rule.
+        const auto circleView = mode == CRTScopeComponent::phaseMode || mode == CRTScopeComponent::xyMode;
+
+        if (circleView)
+            g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 7.5f, juce::Font::bold));
+
         for (const auto& [x, colour] : passes)
         {
             g.setColour (juce::Colour (colour));
-            g.drawText ("Kestrune TAPE", juce::Rectangle<float> (x, 14.0f, 180.0f, 12.0f), juce::Justification::topLeft,
-                        true);
+
+            if (circleView)
+            {
+                g.drawText ("Kestrune", juce::Rectangle<float> (x - 16.0f, 13.0f, 44.0f, 9.0f),
+                            juce::Justification::topLeft, true);
+                g.drawText ("TAPE", juce::Rectangle<float> (x - 16.0f, 22.0f, 44.0f, 9.0f), juce::Justification::topLeft,
+                            true);
+            }
+            else
+            {
+                g.drawText ("Kestrune TAPE", juce::Rectangle<float> (x, 14.0f, 180.0f, 12.0f),
+                            juce::Justification::topLeft, true);
+            }
         }
 
-        g.setColour (juce::Colour (0x285b8ad0));
-        line (g, titleX, 28.0f, 166.0f, 28.0f, 0.7f);
+        if (!circleView)
+        {
+            g.setColour (juce::Colour (0x285b8ad0));
+            line (g, titleX, 28.0f, 166.0f, 28.0f, 0.7f);
+        }
 
         // The amplitude captions belong to the waveform view; in the others they would run into
         // the views' own captions and the correlation track.
@@ -121,7 +142,8 @@ namespace
         g.setFont (juce::Font (8.0f));
         g.setColour (juce::Colour (0x99305a82));
         g.drawText ("+1", juce::Rectangle<int> (11, 12, 18, 9), juce::Justification::topLeft, true);
-        g.drawText (" 0", juce::Rectangle<int> (11, (int)(h / 2.0f - 5.0f), 18, 9), juce::Justification::topLeft, true);
+        // Above the zero line rather than under it.
+        g.drawText (" 0", juce::Rectangle<int> (11, (int)(h / 2.0f - 11.0f), 18, 9), juce::Justification::topLeft, true);
         g.drawText ("-1", juce::Rectangle<int> (11, (int)(h - 21.0f), 18, 9), juce::Justification::topLeft, true);
     }
 
@@ -175,7 +197,9 @@ namespace
             g.setColour (juce::Colour (0x664a7cc0));
             g.drawText ("IN", juce::Rectangle<int> ((int)(w - 8.0f) - 22, (int)cy + 3, 18, 10),
                         juce::Justification::centredRight, true);
-            g.drawText ("OUT", juce::Rectangle<int> ((int)cx + 4, 12, 24, 10), juce::Justification::centredLeft, true);
+            // Right of the circle, where the arc and the diagonal have left the top of the screen.
+            g.drawText ("OUT", juce::Rectangle<int> ((int)(cx + r) + 4, 12, 24, 10), juce::Justification::centredLeft,
+                        true);
             return;
         }
 
