@@ -166,7 +166,7 @@ void drawTapeStrand (juce::Graphics& g, float x1, float x2)
 {
     juce::Path strand;
     strand.startNewSubPath (x1, 611.0f);
-    strand.quadraticTo ((x1 + x2) * 0.5f, 598.0f, x2, 590.0f);
+    strand.quadraticTo ((x1 + x2) * 0.5f, guideRollerY + 13.0f, x2, guideRollerY);
 
     strokeCurved (g, strand, 7.0f, juce::Colour (0x59000000));
     strokeCurved (g, strand, 6.0f, juce::Colour (0xff6e5a2e));
@@ -176,27 +176,69 @@ void drawTapeStrand (juce::Graphics& g, float x1, float x2)
 
 void drawGuideRoller (juce::Graphics& g, float x)
 {
-    constexpr float y = 590.0f;
+    constexpr float y = guideRollerY;
 
     g.setColour (juce::Colour (0x80000000));
-    fillCircle (g, x + 1.0f, 592.0f, 12.0f);
+    fillCircle (g, x + 1.0f, y + 2.0f, guideRollerRadius);
 
-    g.setGradientFill (linear (kAlHi, x - 6.0f, 582.8f, kAlLo.darker (0.2f), x + 7.2f, 598.4f));
-    fillCircle (g, x, y, 12.0f);
+    g.setGradientFill (linear (kAlHi, x - 6.0f, y - 7.2f, kAlLo.darker (0.2f), x + 7.2f, y + 8.4f));
+    fillCircle (g, x, y, guideRollerRadius);
 
     g.setColour (juce::Colour (0xff3a3c42));
     strokeCircle (g, x, y, 7.44f, 1.0f);
 
-    g.setGradientFill (linear (kAlMid, x, 584.0f, kAlLo, x, 596.0f));
+    g.setGradientFill (linear (kAlMid, x, y - 6.0f, kAlLo, x, y + 6.0f));
     fillCircle (g, x, y, 6.0f);
     g.setColour (juce::Colour (0xff17181c));
     fillCircle (g, x, y, 2.6f);
     g.setColour (juce::Colour (0xe6ffffff));
-    fillCircle (g, x, 589.6f, 1.0f);
+    fillCircle (g, x, y - 0.4f, 1.0f);
 
     strokeArc (g, x, y, 11.4f, 1.11f * kPi, 1.78f * kPi, 1.4f, juce::Colour (0x80ffffff));
     g.setColour (juce::Colour (0x4c000000));
     strokeCircle (g, x, y, 12.0f, 0.8f);
+}
+
+juce::Path tapePath()
+{
+    // From under the supply reel's edge the tape runs straight to the first guide roller, wraps
+    // its lower side, crosses the tops of the heads and leaves round the second roller for the
+    // take-up reel. The right half is worked out as the left one, mirrored about the middle of
+    // the head block.
+    constexpr auto pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    const auto touching = guideRollerRadius + 2.0f; // the tape's centre line round a roller
+    const juce::Point<float> roller (guideRollerXs[0], guideRollerY);
+    const auto mirror = [] (juce::Point<float> p) { return juce::Point<float> (2.0f * deckCentreX - p.x, p.y); };
+
+    struct Half
+    {
+        juce::Point<float> fromReel, contact;
+        float contactAngle; // round the roller, as juce::Path measures: clockwise from straight up
+    };
+
+    const auto half = [&] (juce::Point<float> reel)
+    {
+        const auto fromReel = reel + (roller - reel) * (185.0f / reel.getDistanceFrom (roller));
+        // Where the line from the reel touches the roller, on the roller's lower left.
+        const auto toRoller = roller - fromReel;
+        const auto reach = toRoller.getDistanceFromOrigin();
+        const auto bend = std::atan2 (toRoller.y, toRoller.x) + std::asin (touching / reach);
+        const auto contact =
+            fromReel + juce::Point<float> (std::cos (bend), std::sin (bend)) * std::sqrt (reach * reach - touching * touching);
+        return Half{fromReel, contact, std::atan2 (contact.x - roller.x, roller.y - contact.y) + twoPi};
+    };
+
+    const auto left = half (reelCentres[0]);
+    const auto right = half (mirror (reelCentres[1]));
+
+    juce::Path tape;
+    tape.startNewSubPath (left.fromReel);
+    tape.lineTo (left.contact);
+    tape.addCentredArc (roller.x, roller.y, touching, touching, 0.0f, left.contactAngle, pi);
+    tape.lineTo (mirror (roller) + juce::Point<float> (0.0f, touching));
+    tape.addCentredArc (mirror (roller).x, roller.y, touching, touching, 0.0f, pi, twoPi - right.contactAngle);
+    tape.lineTo (mirror (right.fromReel));
+    return tape;
 }
 
 juce::Rectangle<float> meterWell (float cx) noexcept { return {cx - 311.0f, 662.0f, 622.0f, 258.0f}; }

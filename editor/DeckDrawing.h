@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 /** Drawing steps of the static deck, shared by the faceplate's layers. Coordinates are design
     units; angles are radians clockwise from twelve o'clock. */
 namespace kestrune
@@ -30,11 +32,24 @@ void drawBrushedBezel (juce::Graphics&, juce::Rectangle<float> area, float corne
     shadow. */
 void drawReelRim (juce::Graphics&, float cx);
 
-/** A short length of tape from (x1, 611) up to (x2, 590). */
+/** The guide rollers either side of the head block: centres and radius. */
+inline constexpr float guideRollerY = 578.0f, guideRollerRadius = 12.0f;
+inline constexpr std::array<float, 2> guideRollerXs{575.0f, 805.0f};
+
+/** The middle of the head block and the rollers, and the centres of the reels' recesses. */
+inline constexpr float deckCentreX = 690.0f;
+inline constexpr std::array<juce::Point<float>, 2> reelCentres{juce::Point<float> (363.0f, 405.0f),
+                                                               juce::Point<float> (1027.0f, 405.0f)};
+
+/** A short length of tape from (x1, 611) up to the centre of the guide roller at x2. */
 void drawTapeStrand (juce::Graphics&, float x1, float x2);
 
-/** A guide roller centred at (x, 590). */
+/** A guide roller centred at (x, guideRollerY). */
 void drawGuideRoller (juce::Graphics&, float x);
+
+/** The centre line of the tape from reel to reel: from under the left reel's edge round the
+    lower side of both guide rollers and across the tops of the heads (y 592). */
+juce::Path tapePath();
 
 /** The well a meter sits in, centred at x = cx: filled with opaque paint, corner radius 8. */
 juce::Rectangle<float> meterWell (float cx) noexcept;

@@ -140,7 +140,9 @@ void drawDeckWindow (juce::Graphics& g, const juce::Image& deck)
 
     if (deck.isValid())
     {
+        // Inside the bezel's rounded inner corners, not over them.
         juce::Graphics::ScopedSaveState saved (g);
+        clipToRounded (g, window, 16.0f);
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (deck, window);
@@ -207,13 +209,7 @@ void drawHeadBlock (juce::Graphics& g, const juce::Image& screw)
 
 void drawTapePath (juce::Graphics& g)
 {
-    juce::Path tape;
-    tape.startNewSubPath (505.0f, 562.0f);
-    tape.quadraticTo (565.0f, 563.0f, 575.0f, 584.0f);
-    tape.quadraticTo (605.0f, 592.0f, 645.0f, 592.0f);
-    tape.lineTo (735.0f, 592.0f);
-    tape.quadraticTo (775.0f, 592.0f, 805.0f, 584.0f);
-    tape.quadraticTo (815.0f, 563.0f, 885.0f, 562.0f);
+    const auto tape = tapePath();
 
     const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
     const std::pair<float, juce::uint32> passes[] = {
@@ -348,16 +344,16 @@ void FaceplateRenderer::rebuildFaceplate()
         drawHeaderStrip (g);
         drawDeckWindow (g, deckPanelImage);
         drawHeadHousing (g);
-        drawTapeStrand (g, 638.0f, 575.0f);
-        drawTapeStrand (g, 742.0f, 805.0f);
+        drawTapeStrand (g, 638.0f, guideRollerXs[0]);
+        drawTapeStrand (g, 742.0f, guideRollerXs[1]);
         drawHeadBlock (g, screwImage);
         drawTapePath (g);
 
         for (auto x : {662.0f, 690.0f, 718.0f})
             drawTapeHead (g, x);
 
-        drawGuideRoller (g, 575.0f);
-        drawGuideRoller (g, 805.0f);
+        for (auto x : guideRollerXs)
+            drawGuideRoller (g, x);
         drawControlPanel (g);
 
         for (int i = 0; i < 7; ++i)

@@ -102,7 +102,8 @@ namespace
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const auto width = 60.0f * (float)logo->getWidth() / (float)logo->getHeight();
         g.setOpacity (1.0f);
-        g.drawImage (*logo, rect (690.0f - width * 0.5f, 229.0f, width, 60.0f), juce::RectanglePlacement::stretchToFit);
+        // Centred over the column of the scope and the counter under it.
+        g.drawImage (*logo, rect (694.0f - width * 0.5f, 229.0f, width, 60.0f), juce::RectanglePlacement::stretchToFit);
     }
 } // namespace
 
@@ -272,13 +273,12 @@ void paintPanelContent (juce::Graphics& g, const PanelContent& content)
                                         2.4f);
                  });
 
-    paintWithin (g, rect (1238.0f, 1286.0f, 80.0f, 11.0f), 3.0f,
+    paintWithin (g, versionArea, 3.0f,
                  [&]
                  {
                      g.setFont (juce::Font (9.5f, juce::Font::plain));
                      g.setColour (kTextMut);
-                     g.drawText ("v2.1.1", rect (1238.0f, 1286.0f, 80.0f, 11.0f), juce::Justification::centredRight,
-                                 true);
+                     g.drawText ("v2.1.1", versionArea, juce::Justification::centredRight, true);
                  });
 }
 
@@ -305,34 +305,35 @@ void paintPanelScrews (juce::Graphics& g, const juce::Image& screw)
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    struct Group
-    {
-        std::array<juce::Point<float>, 4> centres;
-        float diameter;
-    };
-
-    const Group groups[] = {
-        {{{{84, 36}, {1316, 36}, {84, 56}, {1316, 56}}}, 19.0f},
-        {{{{92, 184}, {1308, 184}, {92, 624}, {1308, 624}}}, 24.0f},
-        {{{{92, 958}, {1308, 958}, {92, 1276}, {1308, 1276}}}, 24.0f},
-    };
-
     // A screw reaches 0.75 of its diameter from its centre (the rotated image's corners and the
     // offset shadow) and is painted only where the clip needs it.
-    const auto paintScrew = [&] (juce::Point<float> centre, float diameter)
-    {
+    for (const auto& [centre, diameter] : panelScrews())
         paintWithin (g, juce::Rectangle<float> (1.5f * diameter, 1.5f * diameter).withCentre (centre), 3.0f,
                      [&] { drawScrew (g, screw, centre.x, centre.y, diameter); });
-    };
+}
 
-    for (const auto& group : groups)
-        for (auto centre : group.centres)
-            paintScrew (centre, group.diameter);
+const std::vector<PanelScrew>& panelScrews()
+{
+    static const auto screws = []
+    {
+        std::vector<PanelScrew> list;
+        const auto add = [&] (std::initializer_list<juce::Point<float>> centres, float diameter)
+        {
+            for (auto centre : centres)
+                list.push_back ({centre, diameter});
+        };
 
-    for (auto m : {381.0f, 1019.0f})
-        for (auto centre : {juce::Point<float> (m - 291.0f, 696.0f), juce::Point<float> (m + 291.0f, 696.0f),
-                            juce::Point<float> (m - 291.0f, 886.0f), juce::Point<float> (m + 291.0f, 886.0f)})
-            paintScrew (centre, 34.0f);
+        add ({{84, 46}, {1316, 46}}, 19.0f); // one at each end of the header
+        add ({{92, 184}, {1308, 184}, {92, 624}, {1308, 624}}, 24.0f);
+        add ({{92, 958}, {1308, 958}, {92, 1276}, {1308, 1276}}, 24.0f);
+
+        for (auto m : {381.0f, 1019.0f})
+            add ({{m - 291.0f, 696.0f}, {m + 291.0f, 696.0f}, {m - 291.0f, 886.0f}, {m + 291.0f, 886.0f}}, 34.0f);
+
+        return list;
+    }();
+
+    return screws;
 }
 
 } // namespace kestrune

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <vector>
 
 /** The panel's layer under and over the controls: the faceplate copy, the logo, the tape counter,
     the knob readouts and names, the engraved legends, the version mark and the screws. Everything
@@ -52,6 +53,20 @@ void paintTapeCounter (juce::Graphics&, double tapeCounter);
 
 /** The screws over the controls; nothing without a valid screw image. */
 void paintPanelScrews (juce::Graphics&, const juce::Image& screw);
+
+/** A screw over the controls: its centre and its diameter in design units. Its head and shadow
+    cover a circle of 0.55 diameters round a point (1, 2) units below and right of the centre. */
+struct PanelScrew
+{
+    juce::Point<float> centre;
+    float diameter;
+};
+
+/** Every screw that paintPanelScrews draws. */
+const std::vector<PanelScrew>& panelScrews();
+
+/** The box of the version text in the control panel's lower right corner. */
+inline const juce::Rectangle<float> versionArea{1206.0f, 1286.0f, 80.0f, 11.0f};
 
 /** One screw of diameter d centred at (cx, cy), with its shadow. */
 void drawScrew (juce::Graphics&, const juce::Image& screw, float cx, float cy, float d);

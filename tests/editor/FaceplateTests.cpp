@@ -1,6 +1,9 @@
 #include "support/GuiTestHelpers.h"
 
+#include "editor/DeckDrawing.h"
 #include "editor/FaceplateRenderer.h"
+
+#include <algorithm>
 
 using namespace ferrovox::test;
 
@@ -78,7 +81,7 @@ TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
         {381.0f, 791.0f, 0xff26282d, "input meter window, halfway down its gradient"},
         {1019.0f, 791.0f, 0xff26282d, "output meter window"},
         {697.0f, 595.6f, 0xffedeff4, "middle head at its brightest stop"},
-        {515.0f, 560.75f, 0xff6a5136, "tape path, off its centre line"},
+        {600.0f, 590.5f, 0xff6a5136, "tape path, off its centre line between roller and heads"},
         // Gradients worked out at the pixel's centre (colours brightened by k: 255 - (255 - c) / (1 + k),
         // darkened: c / (1 + k)); spots in the brushed layers lie on rows or columns without texture
         // or allow for its 0x05 line.
@@ -90,15 +93,15 @@ TEST (FaceplateRenderer, WithoutImagesTheOtherLayersStillDrawOnTheGround)
         {700.0f, 979.0f, 0xff2b2c30, "control panel just under its shade band"},
         {700.0f, 1251.0f, 0xff212327, "bottom strip between its recesses"},
         {700.0f, 791.0f, 0xff1e1f23, "divider halfway across its gradient"},
-        {605.75f, 601.6f, 0xff6e5a2e, "left tape strand beside its bright core"},
-        {774.25f, 601.6f, 0xff6e5a2e, "right tape strand beside its bright core"},
+        {621.0f, 603.5f, 0xff6e5a2e, "left tape strand beside its bright core"},
+        {759.0f, 603.5f, 0xff6e5a2e, "right tape strand beside its bright core"},
     };
 
     for (const auto& spot : spots)
         EXPECT_TRUE (coloursNear (atDesign (image, spot.x, spot.y), juce::Colour (spot.colour), spot.tolerance)) << spot.what;
 
     // The roller's glint, a white dot at 0xe6 over the hub.
-    EXPECT_GT (atDesign (image, 575.0f, 589.6f).getBrightness(), 0.85f) << "guide roller";
+    EXPECT_GT (atDesign (image, 575.0f, 577.6f).getBrightness(), 0.85f) << "guide roller";
 
     // The images' own layers are absent: the same spots with the artwork differ where the
     // plate, the rails and the deck picture lie.
@@ -154,8 +157,8 @@ TEST (FaceplateRenderer, RepeatedElementsAreExactCopiesOfTheFirst)
 
     const Copies copies[] = {
         {{174.0f, 1035.0f, 122.0f, 124.0f}, 155.0f, 7, "knob wells"},
-        {{123.0f, 165.0f, 480.0f, 375.0f}, 664.0f, 2, "reel rims with their shadows"},
-        {{568.0f, 583.0f, 14.0f, 14.0f}, 230.0f, 2, "guide rollers, inside their rims"},
+        {{123.0f, 165.0f, 480.0f, 350.0f}, 664.0f, 2, "reel rims with their shadows, above the tape"},
+        {{568.0f, 571.0f, 14.0f, 14.0f}, 230.0f, 2, "guide rollers, inside their rims"},
         {{650.0f, 592.0f, 24.0f, 18.0f}, 28.0f, 3, "tape heads"},
         {{69.0f, 659.0f, 624.0f, 264.0f}, 638.0f, 2, "meter windows"},
         {{162.0f, 1231.0f, 176.0f, 42.0f}, 900.0f, 2, "bottom strip recesses"},
@@ -175,4 +178,41 @@ TEST (FaceplateRenderer, RepeatedElementsAreExactCopiesOfTheFirst)
         EXPECT_GT (countDifferentPixels (image, plain, box, -box.getPosition(), 3), box.getWidth() * box.getHeight() / 5)
             << item.what;
     }
+}
+
+TEST (FaceplateRenderer, TheTapeComesFromUnderTheReelsAndWrapsTheRollersOnTheirLowerSide)
+{
+    using namespace kestrune;
+    const auto tape = tapePath();
+    juce::Path::Iterator segment (tape);
+    ASSERT_TRUE (segment.next());
+    const juce::Point<float> start (segment.x1, segment.y1);
+    juce::Point<float> end = start;
+    juce::PathFlatteningIterator points (tape, {}, 0.05f);
+    std::vector<juce::Point<float>> line;
+    while (points.next())
+    {
+        line.push_back ({points.x1, points.y1});
+        end = {points.x2, points.y2};
+    }
+    line.push_back (end);
+
+    // Both ends lie under a reel's flange (radius 202), not in the air beside it.
+    EXPECT_LT (start.getDistanceFrom (reelCentres[0]), 195.0f) << start.toString();
+    EXPECT_LT (end.getDistanceFrom (reelCentres[1]), 195.0f) << end.toString();
+
+    // Round each roller the tape keeps just outside its rim, and lies under it there.
+    for (const auto x : guideRollerXs)
+    {
+        const juce::Point<float> roller (x, guideRollerY);
+        const auto nearest = *std::min_element (line.begin(), line.end(), [&] (auto a, auto b)
+                                                { return a.getDistanceFrom (roller) < b.getDistanceFrom (roller); });
+        EXPECT_NEAR (nearest.getDistanceFrom (roller), guideRollerRadius + 2.0f, 0.2f) << x;
+        EXPECT_GT (nearest.y, roller.y + guideRollerRadius) << x;
+    }
+
+    // Over the heads it runs level across their tops.
+    for (const auto& p : line)
+        if (p.x > 640.0f && p.x < 740.0f)
+            EXPECT_NEAR (p.y, 592.0f, 0.01f) << p.toString();
 }

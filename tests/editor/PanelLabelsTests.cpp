@@ -1,5 +1,8 @@
 #include "editor/PanelLabels.h"
 
+#include "displays/VuMeterComponent.h"
+#include "editor/EditorLayout.h"
+
 #include "support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +223,45 @@ TEST (PanelLabels, AtHalfDensityAZeroStaysOpenAndDoesNotReadAsAnEight)
         EXPECT_TRUE (openAcrossTheMiddle (zeros, digit)) << "digit " << digit << " of 0000 reads closed";
         EXPECT_FALSE (openAcrossTheMiddle (eights, digit)) << "digit " << digit << " of 8888 reads open";
     }
+}
+
+TEST (PanelLabels, ScrewsStandApartAndClearOfTheTextsAndLampsBesideThem)
+{
+    // What a screw covers: its head and its shadow, offset down and to the right.
+    struct Disc
+    {
+        juce::Point<float> centre;
+        float radius;
+    };
+    std::vector<Disc> screws;
+    for (const auto& screw : kestrune::panelScrews())
+        screws.push_back ({screw.centre + juce::Point<float> (1.0f, 2.0f), 0.55f * screw.diameter});
+
+    for (size_t i = 0; i < screws.size(); ++i)
+        for (size_t j = i + 1; j < screws.size(); ++j)
+            EXPECT_GE (screws[i].centre.getDistanceFrom (screws[j].centre), screws[i].radius + screws[j].radius + 4.0f)
+                << "screws at " << screws[i].centre.toString() << " and " << screws[j].centre.toString();
+
+    // The texts and lamps beside screws, in design units.
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> boxes{{"version", kestrune::versionArea}};
+    const auto& deck = ferrovox::layout::deckBounds();
+    for (const auto& [meterName, meter] : {std::pair ("IN meter", deck.inputMeter), std::pair ("OUT meter", deck.outputMeter)})
+    {
+        const auto areas = VuMeterComponent::captionAreas ((float) meter.getWidth(), (float) meter.getHeight());
+        const auto origin = meter.getPosition().toFloat();
+        for (const auto& [name, area] : {std::pair ("CLIP", areas.clipCaption), std::pair ("lamp", areas.lamp),
+                                         std::pair ("badge", areas.badge), std::pair ("0 VU", areas.reference)})
+        {
+            EXPECT_TRUE (meter.toFloat().contains (area + origin)) << meterName << " " << name;
+            boxes.push_back ({juce::String (meterName) + " " + name, area + origin});
+        }
+    }
+
+    for (const auto& [name, box] : boxes)
+        for (const auto& screw : screws)
+        {
+            const auto nearest = box.getConstrainedPoint (screw.centre);
+            EXPECT_GE (nearest.getDistanceFrom (screw.centre), screw.radius + 2.0f)
+                << name << " " << box.toString() << " and the screw at " << screw.centre.toString();
+        }
 }
