@@ -223,6 +223,27 @@ void feed (benchmark::State& state, double rate, int channels, Setting)
     reportRate (state, rate, kBlock);
 }
 
+/** Restoring a damaged or hostile saved state: one PARAM that repeats its value attribute,
+    1 MiB or 60 KB of it, as a host hands it to the plug-in. It must be refused at once. */
+void hostileState (benchmark::State& state, int copies)
+{
+    // The stored layout: a magic number, the text's length, the text and its terminating zero.
+    const auto text = "<Parameters><PARAM id=\"drive\" " + juce::String::repeatedString ("value=\"0.5\" ", copies)
+                    + "/></Parameters>";
+    const auto length = (juce::uint32) text.getNumBytesAsUTF8() + 1;
+    juce::MemoryOutputStream stream;
+    stream.writeInt (0x21324356);
+    stream.writeInt ((int) length);
+    stream.write (text.toRawUTF8(), length);
+    const auto block = stream.getMemoryBlock();
+
+    FerrovoxAudioProcessor processor;
+    for (auto _ : state)
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    state.SetLabel ((juce::String (block.getSize()) + " bytes, " + juce::String (copies) + " copies of the attribute").toStdString());
+}
+
 using Body = void (*) (benchmark::State&, double, int, Setting);
 
 void registerAll()
@@ -244,6 +265,11 @@ void registerAll()
                         body (state, rate, channels, setting);
                     });
                 }
+
+    for (int copies : { 116000, 5000 })
+        benchmark::RegisterBenchmark (("HostileState/" + std::to_string (copies)).c_str(),
+                                      [=] (benchmark::State& state) { hostileState (state, copies); })
+            ->Unit (benchmark::kMicrosecond);
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace ferrovox
 {
@@ -14,6 +16,54 @@ namespace
     {
         const auto length = (int) std::strlen (prefix);
         return remaining >= length && std::memcmp (text, prefix, (size_t) length) == 0;
+    }
+
+    bool isNameCharacter (char c) noexcept
+    {
+        return c != '=' && c != '/' && c != '>' && c != '"' && c != '\'' && ! juce::CharacterFunctions::isWhitespace (c);
+    }
+
+    /** Checks the attributes of a start tag (the text between '<' and '>'): at most
+        maxAttributes of them, no name twice. Linear in the tag's length. */
+    juce::String checkAttributes (const char* tag, int length, int maxAttributes)
+    {
+        std::string_view names[16];
+        jassert (maxAttributes <= (int) std::size (names));
+        int count = 0, i = 0;
+
+        while (i < length && isNameCharacter (tag[i])) // the element's name
+            ++i;
+
+        while (i < length)
+        {
+            if (! isNameCharacter (tag[i]))
+            {
+                if (tag[i] == '"' || tag[i] == '\'')
+                {
+                    const auto quote = tag[i++];
+                    while (i < length && tag[i] != quote)
+                        ++i;
+                }
+                ++i;
+                continue;
+            }
+
+            const auto start = i;
+            while (i < length && isNameCharacter (tag[i]))
+                ++i;
+            const std::string_view name (tag + start, (size_t) (i - start));
+
+            for (int k = 0; k < count; ++k)
+                if (names[k] == name)
+                    return "an element repeats its attribute \"" + juce::String (name.data(), name.size()) + "\"";
+
+            if (count == maxAttributes)
+                return "an element has more than " + juce::String (maxAttributes) + " attributes";
+
+            names[count++] = name;
+        }
+
+        return {};
     }
 
     /** Index just past the first `terminator` at or after `from`, or -1. */
@@ -43,7 +93,7 @@ juce::String SavedStateGuard::checkShape (const char* text, int numBytes)
         break;
     }
 
-    int depth = 0;
+    int depth = 0, elements = 0;
 
     for (int i = 0; i < numBytes;)
     {
@@ -88,8 +138,16 @@ juce::String SavedStateGuard::checkShape (const char* text, int numBytes)
                 --depth;
             else if (depth + 1 > maxDepth)
                 return "its XML nests deeper than " + juce::String (maxDepth) + " levels";
-            else if (text[end - 1] != '/')
-                ++depth;
+            else if (++elements > maxElements)
+                return "it has more than " + juce::String (maxElements)
+                     + " elements; a saved state has one for each parameter";
+            else
+            {
+                if (auto problem = checkAttributes (here + 1, end - i - 1, maxAttributes); problem.isNotEmpty())
+                    return problem;
+                if (text[end - 1] != '/')
+                    ++depth;
+            }
 
             i = end + 1;
         }
@@ -188,18 +246,16 @@ juce::StringArray SavedStateGuard::dropUnusableValues (juce::ValueTree& state)
     for (auto child : state)
     {
         // Every child counts, whatever its name: the parameter tree takes a value from the first
-        // child whose id matches. An element may repeat the attribute: ValueTree keeps every copy
-        // and reads the first, so unusable copies go one by one until a usable one comes first or
-        // none is left.
-        while (child.hasProperty (valueId))
-        {
-            const auto text = child.getProperty (valueId).toString();
-            if (parseValue (text))
-                break;
+        // child whose id matches. (A state that repeats an attribute never gets this far.)
+        if (! child.hasProperty (valueId))
+            continue;
 
-            dropped.add (child.getProperty (idId).toString() + ": \"" + text + "\" is not a finite number");
-            child.removeProperty (valueId, nullptr);
-        }
+        const auto text = child.getProperty (valueId).toString();
+        if (parseValue (text))
+            continue;
+
+        dropped.add (child.getProperty (idId).toString() + ": \"" + text + "\" is not a finite number");
+        child.removeProperty (valueId, nullptr);
     }
 
     return dropped;

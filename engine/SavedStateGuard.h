@@ -7,21 +7,26 @@
 namespace ferrovox
 {
 
-/** Reads a saved state block defensively. The state is a flat list of parameters, so a block
-    that nests deeper than a few levels, is larger than any state could be, or carries a document
-    type declaration is refused before the (recursive) XML parser sees it; a value that is not a
-    finite number is dropped so that its parameter keeps its default.
+/** Reads a saved state block defensively. The state is a flat list of ten parameters, about
+    600 bytes of XML, so a block that nests deeper than a few levels, is far larger than any
+    state could be, has far more elements than parameters, repeats an attribute or carries a
+    document type declaration is refused in one pass over its bytes, before the XML parser (which
+    recurses, and takes time that grows with the square of repeated attributes) sees it; a value
+    that is not a finite number is dropped so that its parameter keeps its default.
 */
 struct SavedStateGuard
 {
-    static constexpr int maxTextBytes = 1 << 20;
+    static constexpr int maxTextBytes = 64 * 1024;
     static constexpr int maxDepth = 8;
+    static constexpr int maxElements = 64;
+    static constexpr int maxAttributes = 16;
 
     /** The block's XML in the layout of juce::AudioProcessor::copyXmlToBinary, parsed only when
         it passes the checks above; otherwise null with the reason in `problem`. */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, juce::String& problem);
 
-    /** Checks nesting and declarations of XML text without parsing it; empty when acceptable. */
+    /** Checks nesting, element and attribute counts, repeated attributes and declarations of XML
+        text without parsing it, in time proportional to its length; empty when acceptable. */
     static juce::String checkShape (const char* text, int numBytes);
 
     /** A plain decimal number ("-6.5", "2", "1e-3") that is finite; nothing for "abc", "",
@@ -29,7 +34,7 @@ struct SavedStateGuard
     static std::optional<float> parseValue (const juce::String& text);
 
     /** Removes every "value" of a PARAM child that is not a finite number and returns one line
-        per value removed. */
+        per value removed ("drive: \"nan\" is not a finite number"). */
     static juce::StringArray dropUnusableValues (juce::ValueTree& state);
 
     /** After replaceState: gives every PARAM child without a "value" its parameter's current

@@ -211,23 +211,6 @@ TEST (SavedState, ValuesThatAreNotFiniteNumbersLeaveTheirParameterAtTheDefault)
                          std::string (id) == "drive" ? 0.9f : 0.8f, 1.0e-6f);
         }
 
-    // A repeated attribute: the first usable copy counts, and none means the default.
-    const struct
-    {
-        const char* values;
-        float drive;
-    } repeated[] = {
-        { R"(value="nanve" value="nan")", expected.at ("drive") },
-        { R"(value="abc" value="0.5")", 0.5f },
-        { R"(value="0.6" value="nan")", 0.6f },
-    };
-    for (const auto& row : repeated)
-    {
-        FerrovoxAudioProcessor processor;
-        const auto block = stateBlockWithText (juce::String (kAllNonDefault).replace (R"(value="0.8")", row.values));
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), row.drive) << row.values;
-    }
 
     // The parameter tree reads any child with the parameter's id, whatever the element's name.
     for (const char* element : { "PAFAM", "X" })
@@ -295,6 +278,55 @@ TEST (SavedState, DeepOversizedOrDeclaredBlocksAreRefusedWithoutParsing)
         EXPECT_EQ (SavedStateGuard::parse (block->getData(), (int) block->getSize(), problem) != nullptr, applied);
         EXPECT_EQ (problem, applied ? "" : "its text is not valid UTF-8") << (block == &full ? "full" : block == &cut ? "cut" : "latin1");
     }
+}
+
+TEST (SavedState, StatesThatCannotBeOursAreRefusedWholeInOnePass)
+{
+    // Ten parameters need eleven elements of two attributes each and about 600 bytes. A state
+    // that repeats an attribute, has far more elements or attributes, or is far larger is
+    // damaged or hostile: it changes nothing. (JUCE's parser and the value tree take time that
+    // grows with the square of a repeated attribute's copies: 116,000 copies took 20 s.)
+    const juce::String good (kAllNonDefault);
+    const auto drive = [] (const juce::String& attributes) { return "<PARAM id=\"drive\" " + attributes + "/>"; };
+    const juce::String driveElement (R"(<PARAM id="drive" value="0.8"/>)");
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        const char* problem;
+    } cases[] = {
+        { "a repeated value", good.replace (driveElement, drive (R"(value="abc" value="0.5")")), "repeats its attribute \"value\"" },
+        { "a repeated value, usable first", good.replace (driveElement, drive (R"(value="0.6" value="nan")")), "repeats its attribute \"value\"" },
+        { "a repeated id", good.replace (driveElement, R"(<PARAM id="drive" value="0.8" id="bias"/>)"), "repeats its attribute \"id\"" },
+        { "5,000 copies of the value in 60 KB",
+          good.replace (driveElement, drive (juce::String::repeatedString (R"(value="0.5" )", 5000))), "repeats its attribute \"value\"" },
+        { "116,000 copies in 1 MiB",
+          good.replace (driveElement, drive (juce::String::repeatedString (R"(value="0.5" )", 116000))), "bytes long; a saved state is at most 65536 bytes" },
+        { "seventeen attributes", good.replace (driveElement, drive (R"(value="0.5" a="" b="" c="" d="" e="" f="" g="" h="" i="" j="" k="" l="" m="" n="" o="")")), "more than 16 attributes" },
+        { "65 elements", good.replace ("</Parameters>", juce::String::repeatedString ("<x/>", 54) + "</Parameters>"), "more than 64 elements" },
+    };
+
+    for (const auto& row : cases)
+    {
+        FerrovoxAudioProcessor processor;
+        const auto block = stateBlockWithText (row.text);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), 0.25f) << row.what;
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("warmth")->load(), 0.5f) << row.what << ": nothing applies";
+
+        juce::String problem;
+        EXPECT_EQ (SavedStateGuard::parse (block.getData(), (int) block.getSize(), problem), nullptr) << row.what;
+        EXPECT_TRUE (problem.contains (row.problem)) << row.what << ": " << problem;
+    }
+
+    // At the limits it still loads: sixteen attributes, 64 elements, the same name in two elements.
+    const juce::String atLimits = good.replace (driveElement, drive (R"(value="0.8" a="" b="" c="" d="" e="" f="" g="" h="" i="" j="" k="" l="" m="" n="")"))
+                                      .replace ("</Parameters>", juce::String::repeatedString (R"(<x value="1"/>)", 53) + "</Parameters>");
+    FerrovoxAudioProcessor processor;
+    const auto block = stateBlockWithText (atLimits);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("drive")->load(), 0.8f);
 }
 
 TEST (SavedState, ParametersMissingFromARestoredStateKeepTheirLaterChanges)
