@@ -1,7 +1,13 @@
 #include "PresetFiles.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ferrovox
 {
@@ -127,28 +133,104 @@ juce::var parseJsonBytes (const void* data, size_t numBytes)
         return {};
 
     // JSON is UTF-8. Anything else is not one of our files, and JUCE's decoder would read past
-    // the end of a text cut inside a multi-byte character.
-    const auto* text = static_cast<const char*> (data);
+    // the end of a text cut inside a multi-byte character. Editors on some systems start UTF-8
+    // files with a byte-order mark: it is not part of the text.
+    auto* text = static_cast<const char*> (data);
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, numBytes -= 3;
+
     if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
         return {};
 
     return parseJsonText (juce::String::fromUTF8 (text, (int) numBytes));
 }
 
-juce::var readJsonFile (const juce::File& file)
+juce::var readJsonFile (const juce::File& file, JsonFileProblem* problem)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
-        return {};
+    const auto failWith = [problem] (const juce::String& why, bool unreadable = true) {
+        if (problem != nullptr)
+            *problem = { unreadable, why };
+        return juce::var();
+    };
+    const auto tooLarge = "is larger than " + juce::String (kMaxPresetFileBytes) + " bytes ("
+                        + juce::String (kMaxPresetFileBytes >> 20) + " MiB), the limit for a preset file";
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        const auto error = errno;
+        if (error == ENOENT)
+            return failWith ("does not exist");
+        if (error == ENAMETOOLONG)
+            return failWith ("cannot be opened: its path is too long");
+        return failWith ("cannot be read (" + juce::String (std::strerror (error)) + ")");
+    }
 
+    struct stat info {};
     juce::MemoryBlock data;
-    if (stream.readIntoMemoryBlock (data, kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
-        return {};
+    juce::String why;
 
-    return parseJsonBytes (data.getData(), data.getSize());
+    if (::fstat (fd, &info) != 0)
+        why = "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+    else if (S_ISDIR (info.st_mode))
+        why = "is a folder, not a file";
+    else if (! S_ISREG (info.st_mode))
+        why = "is not a regular file";
+    else if (info.st_size > kMaxPresetFileBytes)
+        why = tooLarge;
+    else
+    {
+        // The file may grow while it is read: never more than the limit and one byte.
+        data.setSize ((size_t) kMaxPresetFileBytes + 1);
+        size_t total = 0;
+        for (;;)
+        {
+            const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                why = "cannot be read (" + juce::String (std::strerror (errno)) + ")";
+            if (got <= 0)
+                break;
+            total += (size_t) got;
+            if (total == data.getSize())
+                break;
+        }
+        data.setSize (total);
+        if (why.isEmpty() && total > (size_t) kMaxPresetFileBytes)
+            why = tooLarge;
+    }
+
+    ::close (fd);
+
+    if (why.isNotEmpty())
+        return failWith (why);
+
+    auto result = parseJsonBytes (data.getData(), data.getSize());
+    if (result.isVoid())
+    {
+        const auto* bytes = static_cast<const char*> (data.getData());
+        return failWith (data.getSize() > 0 && ! juce::CharPointer_UTF8::isValidString (bytes, (int) data.getSize())
+                             ? "is not UTF-8 text"
+                             : "is not JSON",
+                         false);
+    }
+
+    return result;
+}
+
+juce::String printableName (const juce::String& name)
+{
+    juce::String shown;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            shown << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            shown << juce::String::charToString (c);
+    }
+    return shown;
 }
 
 juce::String jsonToName (const juce::var& value)

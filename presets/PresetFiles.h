@@ -19,9 +19,24 @@ juce::var parseJsonText (const juce::String& text);
     an invalid text, gives a void var. */
 juce::var parseJsonBytes (const void* data, size_t numBytes);
 
+/** Why a JSON file gave no value: `text` ends a sentence about the file ("does not exist", "is a
+    folder, not a file", "is not a regular file", "cannot be read (Permission denied)", "is larger
+    than 1048576 bytes (1 MiB), the limit for a preset file" when it could not be read; "is not UTF-8 text", "is
+    not JSON" when what it holds is not JSON). */
+struct JsonFileProblem
+{
+    bool unreadable = false;
+    juce::String text;
+};
+
 /** Reads and parses a JSON file of at most `kMaxPresetFileBytes`; a missing, unreadable,
-    oversized, non-UTF-8 or invalid file gives a void var. */
-juce::var readJsonFile (const juce::File& file);
+    oversized, non-UTF-8 or invalid file gives a void var, and `problem` (when given) says why.
+    Only a regular file is read, opened without waiting (a FIFO in its place is refused, not
+    waited on), and never past the limit. */
+juce::var readJsonFile (const juce::File& file, JsonFileProblem* problem = nullptr);
+
+/** A name as it can be shown on one line of a terminal: control characters written as \xNN. */
+juce::String printableName (const juce::String& name);
 
 /** A preset's "name" value: strings as they stand, numbers and booleans as they read; objects,
     arrays and missing values give an empty name. */

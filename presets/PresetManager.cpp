@@ -130,6 +130,7 @@ void PresetManager::doImport()
         switch (result.status)
         {
             case TapePatch::ReadResult::Status::invalid:
+            case TapePatch::ReadResult::Status::unreadable:
                 dialogs->showMessage ("Import Failed", "Invalid .tapepatch file.");
                 return;
             case TapePatch::ReadResult::Status::noName:

@@ -5,6 +5,8 @@ namespace ferrovox
 
 juce::String noPresetSelectedText() { return "-- Select Preset --"; }
 
+juce::String userPresetMark() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 ")); }
+
 std::vector<PresetMenuEntry> buildPresetMenu (const CustomPresetList& userPresets)
 {
     std::vector<PresetMenuEntry> menu;
@@ -17,9 +19,8 @@ std::vector<PresetMenuEntry> buildPresetMenu (const CustomPresetList& userPreset
     if (! userPresets.isEmpty())
     {
         menu.push_back ({ kNoPresetId, "--- MY PRESETS ---" });
-        const auto heart = juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 "));
         for (int i = 0; i < userPresets.size(); ++i)
-            menu.push_back ({ userPresetId (i), heart + userPresets.getReference (i).name });
+            menu.push_back ({ userPresetId (i), userPresetMark() + userPresets.getReference (i).name });
     }
 
     return menu;

@@ -19,6 +19,10 @@ struct PresetMenuEntry
 /** What the preset box shows when no preset is selected. */
 juce::String noPresetSelectedText();
 
+/** What the menu puts before a user preset's name ("♥ "), which also tells a user preset from a
+    factory preset of the same name where presets are chosen by name. */
+juce::String userPresetMark();
+
 /** The menu in order: the factory heading and rows, then, when there are any, the user heading
     and one "♥ "-prefixed item per user preset. */
 std::vector<PresetMenuEntry> buildPresetMenu (const CustomPresetList& userPresets);

@@ -50,7 +50,15 @@ ReadResult parse (const juce::var& root)
 
 ReadResult read (const juce::File& file)
 {
-    return parse (readJsonFile (file));
+    JsonFileProblem problem;
+    auto result = parse (readJsonFile (file, &problem));
+    if (result.status == ReadResult::Status::invalid)
+    {
+        result.problem = problem.text.isNotEmpty() ? problem.text : "is not a JSON object";
+        if (problem.unreadable)
+            result.status = ReadResult::Status::unreadable;
+    }
+    return result;
 }
 
 juce::String fileNameFor (const juce::String& presetName)

@@ -20,16 +20,18 @@ namespace TapePatch
         enum class Status
         {
             ok,
-            invalid, ///< unreadable, oversized, not JSON, or not a JSON object
-            noName   ///< an object whose "name" is missing or empty
+            invalid,    ///< not JSON, or not a JSON object
+            noName,     ///< an object whose "name" is missing or empty
+            unreadable  ///< missing, not a regular file, not readable, or oversized
         };
 
         Status status = Status::invalid;
         CustomPresetData preset; ///< valid only when status is ok
+        juce::String problem;    ///< why a file is invalid or unreadable, as readJsonFile says it
     };
 
-    /** Reads a file, whatever its extension; missing values read as 0. The name is kept as it
-        stands (not trimmed). */
+    /** Reads a file, whatever its extension (see readJsonFile for which files are read); missing
+        values read as 0. The name is kept as it stands (not trimmed). */
     ReadResult read (const juce::File& file);
     ReadResult parse (const juce::var& root);
 
