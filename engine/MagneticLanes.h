@@ -169,6 +169,36 @@ FERROVOX_ALWAYS_INLINE typename Bits::F exactTanhBits (typename Bits::F x) noexc
     return result;
 }
 
+/** The Langevin function L(u) = coth u - 1/u, accurate to a few float steps over its whole
+    range. Below |u| = 1 the closed form would subtract two large, nearly equal numbers (it is 10 %
+    off at u = 1e-3 and 0 below about 1e-4, which gates quiet signals at high drive), so there
+    the function's power series is summed, to the u^17 term: u (1/3 - u^2/45 + 2u^4/945 - ...),
+    whose coefficients are 2^2n B_2n / (2n)!. From |u| = 1 on the closed form loses no more than
+    the series would. */
+inline constexpr float langevinSeries[] = { 1.0f / 3.0f,
+                                            -1.0f / 45.0f,
+                                            2.0f / 945.0f,
+                                            -1.0f / 4725.0f,
+                                            2.0f / 93555.0f,
+                                            -1382.0f / 638512875.0f,
+                                            4.0f / 18243225.0f,
+                                            -3617.0f / 162820783125.0f,
+                                            87734.0f / 38979295480125.0f };
+
+/** L(u) on every lane; exactTanh (V) is found for V by argument lookup. */
+template <typename V>
+FERROVOX_ALWAYS_INLINE V langevin (V u) noexcept
+{
+    const auto v = u * u;
+    auto sum = V::broadcast (langevinSeries[8]);
+    for (int n = 7; n >= 0; --n)
+        sum = sum * v + V::broadcast (langevinSeries[n]);
+
+    const auto one = V::broadcast (1.0f);
+    const auto closed = one / exactTanh (u) - one / u; // not a number at u = 0, where the series holds
+    return V::select (V::lessThan (V::abs (u), one), u * sum, closed);
+}
+
 /** The memoryless half of the magnetic model on every lane: the bias pre-distortion y, the field
     h = y / 2 and the Langevin anhysteretic value, with the arithmetic of the scalar model lane
     for lane. V has Float4's interface; exactTanh (V) is found for it by argument lookup. */
@@ -187,11 +217,7 @@ FERROVOX_ALWAYS_INLINE void magneticDrive (V x, float bias, float biasScale, flo
 
     field = V::broadcast (0.5f) * y;
 
-    const auto u = field / V::broadcast (0.1f * k);
-    const auto one = V::broadcast (1.0f);
-    const auto langevin = V::broadcast (k) * (one / exactTanh (u) - one / u);
-    const auto engaged = V::greaterOrEqual (V::abs (field), V::broadcast (0.000001f));
-    anhysteretic = V::select (engaged, langevin, V::broadcast (0.0f));
+    anhysteretic = V::broadcast (k) * langevin (field / V::broadcast (0.1f * k));
 }
 
 } // namespace ferrovox::lanes

@@ -17,6 +17,22 @@ struct MagneticState
     float field = 0.0f;
 };
 
+/** The Langevin function L(u) = coth u - 1/u for one sample, with lanes::langevin's arithmetic:
+    its power series below |u| = 1, the closed form from there on. */
+inline float langevin (float u) noexcept
+{
+    if (std::abs (u) < 1.0f)
+    {
+        const float v = u * u;
+        float sum = lanes::langevinSeries[8];
+        for (int n = 7; n >= 0; --n)
+            sum = sum * v + lanes::langevinSeries[n];
+        return u * sum;
+    }
+
+    return 1.0f / std::tanh (u) - 1.0f / u;
+}
+
 /** Constants of the model for one block. */
 struct MagneticConstants
 {
@@ -49,14 +65,7 @@ inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcep
     const float h = 0.5f * y;
 
     // Langevin curve with saturation k and shape 0.1 k.
-    float anhysteretic = 0.0f;
-    if (std::abs (h) >= 0.000001f)
-    {
-        const float u = h / (0.1f * k);
-        anhysteretic = k * (1.0f / std::tanh (u) - 1.0f / u);
-    }
-
-    return { y, h, anhysteretic };
+    return { y, h, k * langevin (h / (0.1f * k)) };
 }
 
 /** magneticDrive for four samples at once, lane for lane the same arithmetic, the hyperbolic

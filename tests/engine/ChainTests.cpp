@@ -31,6 +31,29 @@ juce::AudioBuffer<float> loudProgramme (int channels, int numSamples, float peak
 }
 } // namespace
 
+TEST (Chain, QuietSignalsAtFullDriveFollowTheTapesLawAllTheWayDown)
+{
+    // At drive 1 and bias 0 the output is the tape's magnetisation, which for quiet signals grows
+    // with the square of the level: 40 dB less out for 20 dB less in. A 1 kHz sine at -80 dBFS
+    // keeps to that law as one at -60 dBFS does, rather than being bent by the curve's rounding.
+    const auto levelOut = [] (float dbfs) {
+        auto processor = makePrepared (48000.0, 512);
+        setNeutral (*processor);
+        setPlain (*processor, "drive", 1.0f);
+        juce::AudioBuffer<float> sine (2, 48000);
+        const auto amplitude = juce::Decibels::decibelsToGain (dbfs);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < sine.getNumSamples(); ++i)
+                sine.setSample (ch, i, amplitude * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f));
+        const auto out = render (*processor, sine, 512);
+        return juce::Decibels::gainToDecibels (out.getRMSLevel (0, 24000, 24000), -400.0f);
+    };
+
+    const auto at40 = levelOut (-40.0f), at60 = levelOut (-60.0f), at80 = levelOut (-80.0f);
+    EXPECT_NEAR (at40 - at60, 40.0f, 0.5f) << at40 << " and " << at60 << " dBFS";
+    EXPECT_NEAR (at60 - at80, 40.0f, 0.5f) << at60 << " and " << at80 << " dBFS";
+}
+
 TEST (Chain, OutputNeverExceedsTheCeiling)
 {
     const float peak = juce::Decibels::decibelsToGain (24.0f);

@@ -60,6 +60,45 @@ float loopArea (const std::vector<float>& x, const std::vector<float>& y)
 }
 } // namespace
 
+TEST (MagneticModel, TheLangevinCurveIsAccurateFromTheQuietestFieldToDeepSaturation)
+{
+    // Against coth u - 1/u in double precision, written so that it does not cancel: its series
+    // where u is small.
+    const auto exact = [] (double u) {
+        if (std::abs (u) < 1.0e-3)
+            return u / 3.0 - u * u * u / 45.0;
+        return 1.0 / std::tanh (u) - 1.0 / u;
+    };
+
+    std::vector<float> us;
+    for (double u = 1.0e-6; u <= 50.0; u *= 1.07)
+    {
+        us.push_back ((float) u);
+        us.push_back ((float) -u);
+    }
+    for (const float u : { 1.0e-4f, 1.0e-3f, 0.5f, 0.999999f, 1.0f, 1.000001f, 2.0f, 49.999f })
+        us.push_back (u);
+
+    for (const float u : us)
+    {
+        const auto expected = exact ((double) u);
+        EXPECT_NEAR (langevin (u), expected, 1.0e-6 * std::abs (expected)) << "u = " << u;
+    }
+
+    EXPECT_EQ (langevin (0.0f), 0.0f);
+
+    // Four lanes at once give the scalar bits.
+    while (us.size() % 4 != 0)
+        us.push_back (0.0f);
+    for (size_t i = 0; i < us.size(); i += 4)
+    {
+        float lanes4[4];
+        lanes::langevin (Float4::load (&us[i])).store (lanes4);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (lanes4[k], langevin (us[i + k])) << "u = " << us[i + k];
+    }
+}
+
 TEST (MagneticModel, ZeroBiasLeavesThePreDistortionOut)
 {
     // With no blend the result is the pre-distorted input, which at bias 0 is the input itself.

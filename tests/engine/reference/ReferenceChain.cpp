@@ -53,12 +53,25 @@ float model (float x, float& m, float& hPrev, float b, float n, float k, float w
     const float s = xb > 0.0f ? 1.0f : -0.3f;
     const float y = x + (0.15f * b * xb * std::abs (xb) + s * 0.4f * b * xb * xb) / n;
     const float h = 0.5f * y;
-    float man = 0.0f;
-    if (std::abs (h) >= 0.000001f)
+    // The Langevin curve coth u - 1/u: its power series (to u^17) below |u| = 1, where the
+    // closed form cancels, the closed form above.
+    const float u = h / (0.1f * k);
+    float langevin = 0.0f;
+    if (std::abs (u) < 1.0f)
     {
-        const float u = h / (0.1f * k);
-        man = k * (1.0f / std::tanh (u) - 1.0f / u);
+        const float series[] = { 1.0f / 3.0f, -1.0f / 45.0f, 2.0f / 945.0f, -1.0f / 4725.0f, 2.0f / 93555.0f,
+                                 -1382.0f / 638512875.0f, 4.0f / 18243225.0f, -3617.0f / 162820783125.0f,
+                                 87734.0f / 38979295480125.0f };
+        float sum = series[8];
+        for (int n = 7; n >= 0; --n)
+            sum = sum * (u * u) + series[n];
+        langevin = u * sum;
     }
+    else
+    {
+        langevin = 1.0f / std::tanh (u) - 1.0f / u;
+    }
+    const float man = k * langevin;
     const float dH = h - hPrev;
     const float delta = dH >= 0.0f ? w : -w;
     const float slope = std::clamp ((man - m) / delta, -2.0f, 2.0f);
