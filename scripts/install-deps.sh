@@ -11,6 +11,8 @@ packages=(
     juce-modules-source lv2-dev libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
     libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+    # the offline renderer reads and writes audio files through libsndfile
+    libsndfile1-dev
     # JACK for the standalone application (headers; libjack is loaded at run time)
     libjack-jackd2-dev
     # the same glyphs on every machine

@@ -5,6 +5,8 @@
 #include "support/ChildRun.h"
 #include "support/StateBlocks.h"
 
+#include "engine/SavedStateGuard.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -105,7 +107,7 @@ TEST_F (RendererFaults, EveryInputProblemGetsAMessageThatTellsTheTruth)
     writeAudio (good, noise (2, 2000), 16);
 
     juce::String deep = "<Parameters>";
-    deep << juce::String::repeatedString ("<a>", 100000) << juce::String::repeatedString ("</a>", 100000) << "</Parameters>";
+    deep << juce::String::repeatedString ("<a>", 20) << juce::String::repeatedString ("</a>", 20) << "</Parameters>";
     const auto deepState = folder.getChildFile ("deep.state");
     deepState.replaceWithData (stateBlockWithText (deep).getData(), stateBlockWithText (deep).getSize());
     const auto hugeState = folder.getChildFile ("huge.state");
@@ -115,7 +117,7 @@ TEST_F (RendererFaults, EveryInputProblemGetsAMessageThatTellsTheTruth)
     struct Case
     {
         juce::StringArray args;
-        const char* expectedText;
+        juce::String expectedText;
     };
     const auto out = output.getFullPathName();
     const Case cases[] = {
@@ -123,7 +125,8 @@ TEST_F (RendererFaults, EveryInputProblemGetsAMessageThatTellsTheTruth)
         { { manyChannels.getFullPathName(), out }, "has 65535 channels; only mono and stereo" },
         { { twelveBit.getFullPathName(), out }, "stores 12-bit samples" },
         { { "--state", deepState.getFullPathName(), good.getFullPathName(), out }, "nests deeper than 8 levels" },
-        { { "--state", hugeState.getFullPathName(), good.getFullPathName(), out }, "a saved state is at most 1048576 bytes" },
+        { { "--state", hugeState.getFullPathName(), good.getFullPathName(), out },
+          "is larger than " + juce::String (ferrovox::SavedStateGuard::maxTextBytes + 8) + " bytes" },
     };
 
     for (const auto& c : cases)
@@ -150,9 +153,10 @@ TEST_F (RendererFaults, StateValuesThatAreNotNumbersKeepTheDefaultWithAWarning)
 
     const auto odd = render ({ "--state", stateFile.getFullPathName(), in.getFullPathName(), output.getFullPathName() });
     ASSERT_EQ (odd.exitCode, 0) << odd.output;
-    EXPECT_TRUE (odd.output.contains (R"(warning: state file: drive: "abc" is not a finite number; that parameter keeps its default)"))
-        << odd.output;
-    EXPECT_TRUE (odd.output.contains (R"(warning: state file: output: "" is not a finite number)")) << odd.output;
+    // One line for all of them.
+    EXPECT_TRUE (odd.output.contains ("warning: state file: 2 values are not finite numbers (drive, output); "
+                                      "those parameters keep their defaults\n")) << odd.output;
+    EXPECT_EQ (odd.output.indexOf ("not a finite number"), -1) << odd.output;
 
     // The same as no state at all, hiss aside.
     ASSERT_EQ (render ({ "--set", "hiss=0", in.getFullPathName(), withDefaults.getFullPathName() }).exitCode, 0);

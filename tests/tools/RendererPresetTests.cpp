@@ -119,10 +119,37 @@ TEST_F (RendererPresets, PresetFilesRenderLikeTheirValues)
     EXPECT_TRUE (viaFile == viaSet);
 }
 
+TEST_F (RendererPresets, AUserPresetNamedLikeAFactoryPresetIsChosenAsTheMenuShowsItAndNamesPrintSafely)
+{
+    const auto presets = home.getChildFile (".config/Orvendel/Ferrovox/presets.json");
+    ASSERT_TRUE (presets.replaceWithText (R"({"presets": [{"name": "Bass", "drive": 0.61, "warmth": 0.2, "bias": 0.1,
+        "output": -4, "flutter": 0.05, "hiss": 0.2, "input": 3, "tapetype": 2}, {"name": "Bell\u0007\u001b[2J"}]})"));
+
+    const auto list = render ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    EXPECT_TRUE (list.output.contains (juce::String::fromUTF8 ("\n  \xe2\x99\xa5 Bass\n"))) << list.output;
+    EXPECT_TRUE (list.output.contains ("\n  Bell\\x07\\x1b[2J\n")) << list.output;
+    EXPECT_FALSE (list.output.containsChar ((juce::juce_wchar) 0x1b));
+
+    const auto users = renderWith ({ "--preset", juce::String::fromUTF8 ("\xe2\x99\xa5 Bass") }, "user.wav");
+    const auto factory = renderWith ({ "--preset", "Bass" }, "factory.wav");
+    const auto userSet = renderWith (setList ("drive=0.61 warmth=0.2 bias=0.1 output=-4 flutter=0.05 input=3 tapetype=2"),
+                                     "user-set.wav");
+    EXPECT_TRUE (users == userSet);
+    EXPECT_FALSE (users == factory);
+
+    const auto unknown = render ({ "--preset", "Nope\x07", input.getFullPathName(), home.getChildFile ("x.wav").getFullPathName() });
+    EXPECT_NE (unknown.exitCode, 0);
+    EXPECT_TRUE (unknown.output.contains ("unknown preset 'Nope\\x07'")) << unknown.output;
+    EXPECT_FALSE (unknown.output.containsChar ((juce::juce_wchar) 7));
+}
+
 TEST_F (RendererPresets, BadPresetsFailWithAClearLine)
 {
     const auto text = home.getChildFile ("notes.tapepatch");
     ASSERT_TRUE (text.replaceWithText ("just words"));
+    const auto large = home.getChildFile ("large.tapepatch");
+    ASSERT_TRUE (large.replaceWithText (juce::String::repeatedString (" ", 2 << 20) + "{}"));
     const auto out = home.getChildFile ("never.wav");
 
     struct Case
@@ -136,6 +163,8 @@ TEST_F (RendererPresets, BadPresetsFailWithAClearLine)
         { { "--preset", "bass" }, "Bass, Night Drive)" },
         { { "--preset-file", text.getFullPathName() }, "is not a valid .tapepatch file" },
         { { "--preset-file", home.getChildFile ("gone.tapepatch").getFullPathName() }, "does not exist" },
+        { { "--preset-file", home.getFullPathName() }, "is a folder, not a file" },
+        { { "--preset-file", large.getFullPathName() }, "is larger than 1048576 bytes (1 MiB), the limit for a preset file" },
         { { "--preset", "Bass", "--preset-file", text.getFullPathName() }, "cannot be combined" },
     };
 

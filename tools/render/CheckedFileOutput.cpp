@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ferrovox::render
@@ -38,10 +39,37 @@ bool CheckedFileOutput::failWithErrno (const char* what)
     return false;
 }
 
-bool CheckedFileOutput::open (const juce::File& file)
+bool CheckedFileOutput::open (const juce::File& file, int permissions)
 {
-    fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) permissions);
     return fd >= 0 || failWithErrno ("cannot create the file");
+}
+
+void CheckedFileOutput::adopt (int descriptor)
+{
+    fd = descriptor;
+    struct stat info {};
+    regularFile = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool CheckedFileOutput::copyOwnership (int permissions, int owner, int group)
+{
+    if (fd < 0)
+        return false;
+    // Only the superuser may give a file away; for anyone else the owner is already right.
+    if (::geteuid() == 0)
+        (void) ::fchown (fd, (uid_t) owner, (gid_t) group);
+    return ::fchmod (fd, (mode_t) (permissions & 07777)) == 0 || failWithErrno ("cannot set the permissions");
+}
+
+juce::int64 CheckedFileOutput::read (void* data, juce::int64 numBytes)
+{
+    if (fd < 0 || numBytes < 0)
+        return -1;
+    const auto got = ::pread (fd, data, (size_t) numBytes, (off_t) position);
+    if (got > 0)
+        position += got;
+    return got;
 }
 
 bool CheckedFileOutput::setPosition (juce::int64 newPosition)
@@ -74,6 +102,7 @@ bool CheckedFileOutput::write (const void* data, size_t numBytes)
         numBytes -= (size_t) written;
         position += written;
     }
+    size = std::max (size, position);
     return true;
 }
 
@@ -82,7 +111,7 @@ bool CheckedFileOutput::finish()
     if (fd < 0)
         return false;
 
-    if (::fsync (fd) != 0)
+    if (regularFile && ::fsync (fd) != 0)
         failWithErrno ("cannot sync to the disk");
 
     const int result = ::close (fd);

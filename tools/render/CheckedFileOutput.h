@@ -17,8 +17,21 @@ public:
     CheckedFileOutput() = default;
     ~CheckedFileOutput() override;
 
-    /** Creates the file (it must not exist yet). */
-    bool open (const juce::File& file);
+    /** Creates the file (it must not exist yet), readable and writable. */
+    bool open (const juce::File& file, int permissions = 0644);
+
+    /** Writes to a descriptor that is already open (standard output), which `finish` closes;
+        a pipe or terminal there is not synced to a disk. */
+    void adopt (int descriptor);
+
+    /** Gives the file an existing file's permission bits (and, when allowed, its owner). */
+    bool copyOwnership (int permissions, int owner, int group);
+
+    /** Reads back what was written, from the current position; -1 on failure. */
+    juce::int64 read (void* data, juce::int64 numBytes);
+
+    /** The size the file has reached. */
+    juce::int64 getSize() const noexcept { return size; }
 
     /** Syncs the file to the disk and closes it; true only if every write, the sync and the
         close succeeded. */
@@ -39,7 +52,9 @@ private:
     bool failWithErrno (const char* what);
 
     int fd = -1;
+    bool regularFile = true;
     juce::int64 position = 0;
+    juce::int64 size = 0;
     juce::String error;
 };
 

@@ -1,50 +1,60 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <sndfile.h>
 
 namespace ferrovox::render
 {
 
-/** An input file for the renderer, read without trusting what its header declares.
+/** The renderer's input, decoded by libsndfile and read from start to end: a regular file, a
+    pipe or FIFO, a character device, or standard input ("-").
 
-    A WAV or AIFF file can declare more frames than it holds (a truncated download, a copy that
-    stopped early, a damaged header): its length is first bounded by what the file's size allows,
-    then cut where the data really ends. A FLAC file's length is what actually decodes. The
-    renderer renders what is there and says what was missing.
+    libsndfile trusts the lengths a header declares only as far as the file really reaches; this
+    class keeps what the header declared, counts what was really read and says what was missing.
 */
 class InputAudio
 {
 public:
-    InputAudio();
+    InputAudio() = default;
     ~InputAudio();
+    InputAudio (const InputAudio&) = delete;
+    InputAudio& operator= (const InputAudio&) = delete;
 
-    /** Opens and checks the file: an audio file of a format, channel count, sample size and
-        rate this tool can render. On failure returns false with a one-line reason. */
-    bool open (const juce::File& file, juce::String& error);
+    /** Opens and checks the input: audio of a channel count, sample size and rate this tool can
+        render. `path` is absolute, or "-" for standard input. On failure returns false with a
+        one-line reason. May block while a FIFO waits for its writer. */
+    bool open (const juce::String& path, juce::String& error);
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
 
-    /** How many frames there are to render; shrinks when a read finds the real end. */
-    juce::int64 getLength() const noexcept { return length; }
+    /** The frames the input declares, or -1 when that is not known before the end (a stream). */
+    juce::int64 getExpectedLength() const noexcept { return expectedLength; }
 
-    /** Fills `block` with the frames from `position` on, silence beyond the end. */
-    void read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples);
+    /** Reads the next frames into `block` from its start, silence after the end; returns how
+        many frames it got. Fewer than asked means the input has ended. */
+    int read (juce::AudioBuffer<float>& block, int numSamples);
 
-    /** Empty when the file held everything its header declared; otherwise a warning line. */
+    juce::int64 getFramesRead() const noexcept { return framesRead; }
+
+    /** Empty when the input held everything its header declared; otherwise a warning line. */
     juce::String describeShortfall() const;
 
-private:
-    class WatchedStream;
+    /** How the input is named in messages. */
+    juce::String getDisplayName() const { return displayName; }
 
-    juce::String fileName;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    WatchedStream* stream = nullptr; // owned by the reader
+private:
+    SNDFILE* file = nullptr;
+    juce::String displayName;
     double sampleRate = 0.0;
     int numChannels = 0;
-    int bytesPerFrame = 0; // 0 for compressed formats
-    juce::int64 declaredLength = 0;
-    juce::int64 length = 0;
+    juce::int64 declaredLength = -1; // what the header says; -1 when it says nothing usable
+    bool impossibleLength = false;
+    juce::int64 expectedLength = -1;
+    juce::int64 framesRead = 0;
+    juce::HeapBlock<float> interleaved;
+    int interleavedCapacity = 0;
 };
 
 } // namespace ferrovox::render

@@ -14,11 +14,15 @@ juce::String usage()
            "       ferrovox-render [options] --demo OUT\n"
            "       ferrovox-render --list-presets\n"
            "\n"
-           "Runs IN (WAV, AIFF or FLAC, mono or stereo) through Ferrovox and writes OUT as WAV.\n"
+           "Runs IN through Ferrovox and writes OUT. IN is any mono or stereo audio file libsndfile\n"
+           "reads (WAV in any encoding, RF64, W64, AIFF, AIFF-C, FLAC, Ogg Vorbis, Opus, MP3, CAF, ...);\n"
+           "OUT is FLAC for .flac, AIFF for .aif, .aiff or .aifc, else WAV (RF64 past 4 GiB). A - for\n"
+           "IN reads standard input, a - for OUT writes WAV to standard output.\n"
            "\n"
            "  --set id=value   set a parameter to a plain value (repeatable): input and output in dB,\n"
-           "                   drive, bias, warmth, flutter, hiss as on the knobs, tapetype 0..2,\n"
-           "                   tapespeed 0..2 (7.5, 15, 30 ips), autogain 0/1 or off/on\n"
+           "                   drive, bias, warmth, flutter, hiss as on the knobs, tapetype 456, 499,\n"
+           "                   911 (or 0..2), tapespeed 7.5, 15, 30 with or without \" ips\" (or 0..2),\n"
+           "                   autogain off/on (or 0/1)\n"
            "  --state FILE     load a saved plug-in state first (--set values apply on top)\n"
            "  --preset NAME    apply a factory or user preset (after --state, before --set)\n"
            "  --preset-file F  apply the preset in a .tapepatch file instead\n"
@@ -44,28 +48,62 @@ namespace
     }
 } // namespace
 
-std::optional<float> parsePlainValue (const juce::String& id, const juce::String& text)
+namespace
 {
-    const auto trimmed = text.trim().toLowerCase();
-
-    if (id == "autogain")
+    /** The texts the plug-in shows for each step of a switch or choice, in step order. */
+    struct StepNames
     {
-        if (trimmed == "on" || trimmed == "true")
-            return 1.0f;
-        if (trimmed == "off" || trimmed == "false")
-            return 0.0f;
+        const char* id;
+        std::vector<const char*> names;
+        const char* shown;
+    };
+
+    const StepNames kStepNames[] = {
+        { "tapetype", { "456", "499", "911" }, "456, 499, 911 or 0, 1, 2" },
+        { "tapespeed", { "7.5", "15", "30" }, "7.5, 15, 30 (ips) or 0, 1, 2" },
+        { "autogain", { "off", "on" }, "off, on or 0, 1" },
+    };
+} // namespace
+
+std::optional<float> parsePlainValue (const juce::String& id, const juce::String& text, juce::String* problem)
+{
+    auto trimmed = text.trim().toLowerCase();
+    const StepNames* steps = nullptr;
+    for (const auto& row : kStepNames)
+        if (id == row.id)
+            steps = &row;
+
+    if (steps != nullptr)
+    {
+        // The texts the plug-in shows come first: "15" is 15 ips, not step 15.
+        if (id == "tapespeed" && trimmed.endsWith ("ips"))
+            trimmed = trimmed.dropLastCharacters (3).trimEnd();
+        if (id == "autogain" && (trimmed == "true" || trimmed == "false"))
+            trimmed = trimmed == "true" ? "on" : "off";
+
+        for (size_t step = 0; step < steps->names.size(); ++step)
+            if (trimmed == steps->names[step])
+                return (float) step;
     }
 
-    if (trimmed.isEmpty())
+    const auto refuse = [&] (const juce::String& why) -> std::optional<float> {
+        if (problem != nullptr)
+            *problem = why;
         return std::nullopt;
+    };
 
     const auto utf8 = trimmed.toStdString();
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod (utf8.c_str(), &end);
+    const double value = trimmed.isEmpty() ? 0.0 : std::strtod (utf8.c_str(), &end);
 
-    if (end == utf8.c_str() || *end != '\0' || errno == ERANGE || ! std::isfinite (value))
-        return std::nullopt;
+    if (trimmed.isEmpty() || end == utf8.c_str() || *end != '\0' || errno == ERANGE || ! std::isfinite (value))
+        return refuse (steps != nullptr ? "value for '" + id + "' must be " + steps->shown + ", not '" + text + "'"
+                                        : "value for '" + id + "' is not a number: '" + text + "'");
+
+    // A step between two steps is not rounded to either.
+    if (steps != nullptr && value != std::floor (value))
+        return refuse ("value for '" + id + "' must be " + steps->shown + ", not '" + text + "'");
 
     return (float) value;
 }
@@ -109,19 +147,19 @@ std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce
             options.settings.push_back ({ value->upToFirstOccurrenceOf ("=", false, false).trim(),
                                           value->fromFirstOccurrenceOf ("=", false, false) });
         }
-        else if (arg == "--state")
+        else if (arg == "--state" || arg == "--preset" || arg == "--preset-file")
         {
             const auto value = needValue (i, arg);
             if (! value)
                 return std::nullopt;
-            options.stateFile = *value;
-        }
-        else if (arg == "--preset" || arg == "--preset-file")
-        {
-            const auto value = needValue (i, arg);
-            if (! value)
+
+            if (value->isEmpty())
+            {
+                error = arg + (arg == "--preset" ? " needs a preset name" : " needs a file name") + ", not an empty one";
                 return std::nullopt;
-            (arg == "--preset" ? options.presetName : options.presetFile) = *value;
+            }
+
+            (arg == "--state" ? options.stateFile : arg == "--preset" ? options.presetName : options.presetFile) = *value;
         }
         else if (arg == "--list-presets")
         {

@@ -35,9 +35,11 @@ struct RenderOptions
     one-line reason into `error`. */
 std::optional<RenderOptions> parseArguments (const juce::StringArray& args, juce::String& error);
 
-/** Parses a plain parameter value: a decimal number, or for the switch "on"/"off"/"true"/"false".
-    Returns nothing when the text is not a number. */
-std::optional<float> parsePlainValue (const juce::String& id, const juce::String& text);
+/** Parses a plain parameter value: a decimal number; for tape type, tape speed and auto gain
+    also the texts the plug-in shows ("456"/"499"/"911"; "7.5"/"15"/"30" with or without
+    " ips"; "off"/"on", and "false"/"true"), which come before numbers, and for them only whole
+    numbers. Returns nothing, with a one-line reason in `problem`, for anything else. */
+std::optional<float> parsePlainValue (const juce::String& id, const juce::String& text, juce::String* problem = nullptr);
 
 juce::String usage();
 

@@ -1,5 +1,7 @@
 #include "RenderPresets.h"
 
+#include "presets/PresetFiles.h"
+#include "presets/PresetMenu.h"
 #include "presets/PresetParameters.h"
 #include "presets/TapePatch.h"
 
@@ -8,13 +10,28 @@ namespace ferrovox::render
 
 namespace
 {
+    bool isFactoryName (const juce::String& name)
+    {
+        for (const auto& row : kPresets)
+            if (name == row.name)
+                return true;
+        return false;
+    }
+
+    /** How a user preset is chosen by name: as it is called, or with the menu's mark before it
+        when a factory preset has the same name. */
+    juce::String nameToChoose (const CustomPresetData& preset)
+    {
+        return (isFactoryName (preset.name) ? userPresetMark() : juce::String()) + preset.name;
+    }
+
     juce::StringArray allNames (const CustomPresetList& userPresets)
     {
         juce::StringArray names;
         for (const auto& row : kPresets)
             names.add (row.name);
         for (const auto& preset : userPresets)
-            names.add (preset.name);
+            names.add (printableName (nameToChoose (preset)));
         return names;
     }
 } // namespace
@@ -29,7 +46,7 @@ juce::String listPresets (const CustomPresetList& userPresets, const juce::File&
     if (userPresets.isEmpty())
         text << "  (none)\n";
     for (const auto& preset : userPresets)
-        text << "  " << preset.name << "\n";
+        text << "  " << printableName (nameToChoose (preset)) << "\n";
 
     return text;
 }
@@ -44,14 +61,16 @@ bool applyNamedPreset (juce::AudioProcessorValueTreeState& parameters, const juc
             return true;
         }
 
+    // A user preset by its name, or by the name the menu shows ("♥ " and its name), which is
+    // the way to a user preset named like a factory preset.
     for (const auto& preset : userPresets)
-        if (name == preset.name)
+        if (name == preset.name || name == userPresetMark() + preset.name)
         {
             writePresetValues (parameters, preset.values);
             return true;
         }
 
-    error = "unknown preset '" + name + "' (valid: " + allNames (userPresets).joinIntoString (", ") + ")";
+    error = "unknown preset '" + printableName (name) + "' (valid: " + allNames (userPresets).joinIntoString (", ") + ")";
     return false;
 }
 
@@ -69,12 +88,15 @@ bool applyPresetFile (juce::AudioProcessorValueTreeState& parameters, const juce
             error = "'" + file.getFullPathName() + "': preset file has no name";
             return false;
 
+        case TapePatch::ReadResult::Status::unreadable:
+            error = "preset file '" + file.getFullPathName() + "' " + result.problem;
+            return false;
+
         case TapePatch::ReadResult::Status::invalid:
             break;
     }
 
-    error = file.existsAsFile() ? "'" + file.getFullPathName() + "' is not a valid .tapepatch file"
-                                : "preset file '" + file.getFullPathName() + "' does not exist";
+    error = "'" + file.getFullPathName() + "' is not a valid .tapepatch file: it " + result.problem;
     return false;
 }
 

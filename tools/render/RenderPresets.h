@@ -11,7 +11,9 @@ namespace ferrovox::render
 juce::String listPresets (const CustomPresetList& userPresets, const juce::File& presetsFile);
 
 /** Applies the factory or user preset called `name` (factory names first) as the editor's menu
-    would. On an unknown name returns false with the valid names in `error`. */
+    would; "♥ " and a name, as the menu shows user presets, chooses the user preset, also when a
+    factory preset has the same name. On an unknown name returns false with the valid names in
+    `error`. Names are listed and quoted with control characters escaped. */
 bool applyNamedPreset (juce::AudioProcessorValueTreeState& parameters, const juce::String& name,
                        const CustomPresetList& userPresets, juce::String& error);
 

@@ -3,6 +3,7 @@
 #include "CheckedFileOutput.h"
 #include "DemoSignal.h"
 #include "InputAudio.h"
+#include "OutputFile.h"
 #include "RenderOptions.h"
 #include "RenderPresets.h"
 
@@ -11,9 +12,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +25,73 @@ using namespace ferrovox::render;
 
 namespace
 {
-std::atomic<bool> interrupted { false };
+// What SIGINT and SIGTERM need, set up before they can matter: they end the program wherever
+// it is (blocked opening a FIFO, reading a pipe, rendering), remove the temporary and say so.
+char temporaryForSignal[PATH_MAX + 1] {};
+volatile sig_atomic_t haveTemporary = 0;
+char interruptedSuffix[PATH_MAX + 64] = "\n";
+volatile sig_atomic_t progressShown = 0;
 
-extern "C" void onSignal (int) { interrupted = true; }
+void writeAll (const char* text)
+{
+    for (auto length = std::strlen (text); length > 0;)
+    {
+        const auto written = ::write (STDERR_FILENO, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= (size_t) written;
+    }
+}
+
+extern "C" void onSignal (int signal)
+{
+    if (haveTemporary != 0)
+        ::unlink (temporaryForSignal);
+    writeAll (progressShown != 0 ? "\nferrovox-render: error: interrupted by " : "ferrovox-render: error: interrupted by ");
+    writeAll (signal == SIGINT ? "SIGINT" : "SIGTERM");
+    writeAll (interruptedSuffix);
+    ::_exit (1);
+}
+
+void installSignalHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset (&action.sa_mask);
+    sigaddset (&action.sa_mask, SIGINT);
+    sigaddset (&action.sa_mask, SIGTERM);
+    action.sa_flags = 0; // no SA_RESTART: a blocked open() or read() ends with the handler
+    ::sigaction (SIGINT, &action, nullptr);
+    ::sigaction (SIGTERM, &action, nullptr);
+
+    // A file size limit and a closed pipe become failed writes with a reason, not a silent death.
+    std::signal (SIGXFSZ, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
+}
+
+void copyForSignal (char* destination, size_t capacity, const juce::String& text)
+{
+    const auto length = std::min (capacity - 1, (size_t) text.getNumBytesAsUTF8());
+    std::memcpy (destination, text.toRawUTF8(), length);
+    destination[length] = 0;
+}
+
+/** Blocks SIGINT and SIGTERM while it lives: the rename and the bookkeeping around it happen
+    whole or not at all. */
+struct SignalsHeld
+{
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset (&held);
+        sigaddset (&held, SIGINT);
+        sigaddset (&held, SIGTERM);
+        ::sigprocmask (SIG_BLOCK, &held, &previous);
+    }
+    ~SignalsHeld() { ::sigprocmask (SIG_SETMASK, &previous, nullptr); }
+    sigset_t previous {};
+};
 
 void printLine (const juce::String& text) { std::fprintf (stderr, "%s\n", text.toRawUTF8()); }
 
@@ -33,14 +101,21 @@ int fail (const juce::String& message)
     return 1;
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
+bool sameFile (const juce::String& a, const juce::String& b)
 {
     if (a == b)
         return true;
 
     struct stat sa {}, sb {};
-    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat (a.toRawUTF8(), &sa) == 0 && ::stat (b.toRawUTF8(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+int currentUmask()
+{
+    const auto mask = ::umask (0);
+    ::umask (mask);
+    return (int) mask;
 }
 
 juce::String dbfs (float linear)
@@ -96,6 +171,7 @@ public:
             return;
 
         lastPercent = percent;
+        progressShown = 1;
         const int filled = percent * width / 100;
         std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
                       juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
@@ -106,6 +182,7 @@ public:
     {
         if (enabled && lastPercent >= 0)
             std::fprintf (stderr, "\r%s\r", juce::String::repeatedString (" ", width + 8).toRawUTF8());
+        progressShown = 0;
     }
 
 private:
@@ -115,30 +192,31 @@ private:
     int lastPercent = -1;
 };
 
-/** The audio to render: an input file or the built-in demo. */
+/** The audio to render, front to back: an input or the built-in demo. */
 struct Source
 {
     std::unique_ptr<InputAudio> file;
     juce::AudioBuffer<float> demo;
     double sampleRate = 44100.0;
     int numChannels = 0;
-    juce::int64 length = 0;
+    juce::int64 demoPosition = 0;
 
-    /** Fills the block; `length` shrinks when a file turns out to end early. */
-    void read (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
+    /** Fills the block from its start, silence after the end; returns the frames it got. */
+    int read (juce::AudioBuffer<float>& block, int numSamples)
     {
         if (file != nullptr)
-        {
-            file->read (block, position, numSamples);
-            length = file->getLength();
-            return;
-        }
+            return file->read (block, numSamples);
 
         block.clear();
-        const auto available = (int) std::max<juce::int64> (0, std::min<juce::int64> (numSamples, length - position));
+        const auto available = (int) std::max<juce::int64> (0, std::min<juce::int64> (numSamples, demo.getNumSamples() - demoPosition));
         for (int ch = 0; ch < numChannels && available > 0; ++ch)
-            block.copyFrom (ch, 0, demo, ch, (int) position, available);
+            block.copyFrom (ch, 0, demo, ch, (int) demoPosition, available);
+        demoPosition += available;
+        return available;
     }
+
+    /** Frames expected in all, or -1 when only the end will tell. */
+    juce::int64 expectedLength() const { return file != nullptr ? file->getExpectedLength() : demo.getNumSamples(); }
 };
 
 bool applySettings (FerrovoxAudioProcessor& processor, const RenderOptions& options, juce::String& error)
@@ -154,10 +232,11 @@ bool applySettings (FerrovoxAudioProcessor& processor, const RenderOptions& opti
             return false;
         }
 
-        const auto value = parsePlainValue (setting.id, setting.valueText);
+        juce::String problem;
+        const auto value = parsePlainValue (setting.id, setting.valueText, &problem);
         if (! value)
         {
-            error = "value for '" + setting.id + "' is not a number: '" + setting.valueText + "'";
+            error = problem;
             return false;
         }
 
@@ -173,29 +252,105 @@ bool applySettings (FerrovoxAudioProcessor& processor, const RenderOptions& opti
     return true;
 }
 
-bool loadState (FerrovoxAudioProcessor& processor, const juce::File& file, juce::String& error)
+/** Reads a state file, never more than a saved state can be: the file must be a regular file
+    (opened without waiting, so a FIFO cannot hold the program) and is read up to the limit. */
+bool readStateFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error)
 {
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    // The header (magic number and length) and the XML; the text may end in its zero byte.
+    constexpr juce::int64 limit = (juce::int64) ferrovox::SavedStateGuard::maxTextBytes + 8;
+    const auto quoted = "'" + path + "'";
+    const auto tooLarge = [&] {
+        error = "state file " + quoted + " is larger than " + juce::String (limit) + " bytes, the most a saved state takes "
+              + "(a saved state is at most " + juce::String (ferrovox::SavedStateGuard::maxTextBytes)
+              + " bytes of XML after an 8-byte header)";
+        return false;
+    };
+
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
     {
-        error = "cannot read state file '" + file.getFullPathName() + "'";
+        const int code = errno;
+        if (code == ENOENT)
+            error = "state file " + quoted + " does not exist";
+        else if (code == ENAMETOOLONG)
+            error = "the state file's path is too long for the system (" + juce::String (std::strerror (code)) + "): " + quoted;
+        else
+            error = "cannot read state file " + quoted + ": " + juce::String (std::strerror (code));
         return false;
     }
+
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close (fd); }
+    } closer { fd };
+
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        return (error = "cannot read state file " + quoted + ": " + juce::String (std::strerror (errno))), false;
+    if (S_ISDIR (info.st_mode))
+        return (error = "state file " + quoted + " is a folder"), false;
+    if (! S_ISREG (info.st_mode))
+        return (error = "state file " + quoted + " is not a regular file (a device, FIFO or socket)"), false;
+    if (info.st_size > limit + 1)
+        return tooLarge();
+
+    // One byte more than the limit plus its zero, to see a file that grew since fstat.
+    data.setSize ((size_t) limit + 2);
+    size_t got = 0;
+    while (got < data.getSize())
+    {
+        const auto n = ::read (fd, static_cast<char*> (data.getData()) + got, data.getSize() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return (error = "cannot read state file " + quoted + ": " + juce::String (std::strerror (errno))), false;
+        if (n == 0)
+            break;
+        got += (size_t) n;
+    }
+
+    if ((juce::int64) got > limit + 1 || ((juce::int64) got == limit + 1 && static_cast<const char*> (data.getData())[got - 1] != 0))
+        return tooLarge();
+    data.setSize (got);
+    return true;
+}
+
+/** One line for every value the state file holds that is not a finite number. */
+juce::String describeDroppedValues (const juce::StringArray& dropped)
+{
+    if (dropped.isEmpty())
+        return {};
+    if (dropped.size() == 1)
+        return "state file: " + dropped[0] + "; that parameter keeps its default";
+
+    juce::StringArray ids;
+    for (const auto& line : dropped)
+        ids.add (line.upToFirstOccurrenceOf (":", false, false));
+    return "state file: " + juce::String (dropped.size()) + " values are not finite numbers (" + ids.joinIntoString (", ")
+         + "); those parameters keep their defaults";
+}
+
+bool loadState (FerrovoxAudioProcessor& processor, const juce::String& path, juce::String& error)
+{
+    juce::MemoryBlock data;
+    if (! readStateFile (path, data, error))
+        return false;
 
     // The processor ignores a block it cannot use; on the command line that is an error.
     juce::String problem;
     const auto xml = ferrovox::SavedStateGuard::parse (data.getData(), (int) data.getSize(), problem);
     if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
     {
-        error = "'" + file.getFullPathName() + "' is not a saved Ferrovox state"
-              + (problem.isNotEmpty() ? ": " + problem : juce::String());
+        error = "'" + path + "' is not a saved Ferrovox state" + (problem.isNotEmpty() ? ": " + problem : juce::String());
         return false;
     }
 
     // The processor keeps the default for a value it cannot use; say which.
     auto state = juce::ValueTree::fromXml (*xml);
-    for (const auto& dropped : ferrovox::SavedStateGuard::dropUnusableValues (state))
-        printLine ("ferrovox-render: warning: state file: " + dropped + "; that parameter keeps its default");
+    const auto dropped = describeDroppedValues (ferrovox::SavedStateGuard::dropUnusableValues (state));
+    if (dropped.isNotEmpty())
+        printLine ("ferrovox-render: warning: " + dropped);
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
     return true;
@@ -222,37 +377,41 @@ int run (const RenderOptions& options)
         return 0;
     }
 
-    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
-    Source source;
+    const auto absolute = [] (const juce::String& path) {
+        return path == "-" ? path : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+    };
 
+    // OUT first: nothing is read, rendered or written unless the result can be put there.
+    OutputTarget target;
+    juce::String error;
+    const auto outPath = absolute (options.output);
+    if (! target.prepare (outPath, error))
+        return fail (error);
+
+    const auto outName = target.toStandardOutput ? juce::String ("standard output") : outPath.fromLastOccurrenceOf ("/", false, false);
+    const auto keptNote = target.toStandardOutput ? juce::String() : "; '" + outName + "' was left as it was";
+    copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), keptNote + "\n");
+
+    Source source;
     if (options.demo)
     {
         source.sampleRate = 48000.0;
         source.demo = makeDemoSignal (source.sampleRate);
         source.numChannels = source.demo.getNumChannels();
-        source.length = source.demo.getNumSamples();
     }
     else
     {
-        const auto inFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.input);
-
-        if (sameFile (inFile, outFile))
+        const auto inPath = absolute (options.input);
+        if (inPath != "-" && ! target.toStandardOutput && (sameFile (inPath, target.path) || sameFile (inPath, outPath)))
             return fail ("the output file is the input file; choose another name for OUT");
 
         source.file = std::make_unique<InputAudio>();
-        juce::String error;
-        if (! source.file->open (inFile, error))
+        if (! source.file->open (inPath, error))
             return fail (error);
 
         source.sampleRate = source.file->getSampleRate();
         source.numChannels = source.file->getNumChannels();
-        source.length = source.file->getLength();
     }
-
-    if (outFile.isDirectory())
-        return fail ("output '" + outFile.getFullPathName() + "' is a folder");
-    if (! outFile.getParentDirectory().isDirectory())
-        return fail ("output folder '" + outFile.getParentDirectory().getFullPathName() + "' does not exist");
 
     FerrovoxAudioProcessor processor;
     const auto set = source.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -261,9 +420,7 @@ int run (const RenderOptions& options)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
 
-    juce::String error;
-    if (options.stateFile.isNotEmpty()
-        && ! loadState (processor, juce::File::getCurrentWorkingDirectory().getChildFile (options.stateFile), error))
+    if (options.stateFile.isNotEmpty() && ! loadState (processor, absolute (options.stateFile), error))
         return fail (error);
     if (! applyPreset (processor, options, error))
         return fail (error);
@@ -274,87 +431,149 @@ int run (const RenderOptions& options)
     processor.prepareToPlay (source.sampleRate, options.blockSize);
     const int latency = options.raw ? 0 : processor.getLatencySamples();
 
-    // Everything goes to a temporary file beside OUT, renamed into place only when complete.
-    const auto tempFile = outFile.getSiblingFile ("." + outFile.getFileName() + ".partial").getNonexistentSibling (false);
-    CheckedFileOutput file;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (! file.open (tempFile))
-        return fail ("cannot write to '" + outFile.getParentDirectory().getFullPathName() + "': " + file.getError());
+    const auto container = target.toStandardOutput ? OutputAudio::Container::wav : OutputAudio::containerFor (outName);
+    int bits = options.bits;
+    if (container == OutputAudio::Container::flac && bits == 32)
     {
-        auto stream = file.makeForwarder();
-        juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), source.sampleRate, (unsigned int) source.numChannels,
-                                           options.bits, {}, 0));
-        if (writer == nullptr)
+        printLine ("ferrovox-render: note: FLAC holds integer samples of at most 24 bits; writing 24-bit FLAC");
+        bits = 24;
+    }
+
+    // Everything goes to a temporary file beside OUT (beside a link's target), renamed into
+    // place only when complete; standard output gets the stream as it comes.
+    CheckedFileOutput file;
+    OutputAudio encoder;
+    juce::String tempPath;
+    if (target.toStandardOutput)
+    {
+        file.adopt (STDOUT_FILENO);
+        if (! encoder.openStream (file, source.sampleRate, source.numChannels, bits, source.expectedLength()))
+            return fail ("writing to standard output failed (" + file.getError() + ")");
+    }
+    else
+    {
+        for (const auto& stale : target.removeStaleTemporaries())
+            printLine ("ferrovox-render: note: removed '" + stale + "', left behind by an earlier render that was stopped");
+
+        tempPath = target.temporaryPath();
+        copyForSignal (temporaryForSignal, sizeof (temporaryForSignal), tempPath);
+        haveTemporary = 1;
+        if (! file.open (juce::File (tempPath), 0600)
+            || ! file.copyOwnership (target.exists ? target.permissions : 0644 & ~currentUmask(), target.owner, target.group))
         {
-            tempFile.deleteFile();
-            return fail ("cannot create a " + juce::String (options.bits) + "-bit WAV writer");
+            ::unlink (tempPath.toRawUTF8());
+            haveTemporary = 0;
+            return fail ("cannot write to '" + target.folder + "': " + file.getError());
         }
-        stream.release(); // the writer owns it now
+
+        if (! encoder.openFile (file, container, source.sampleRate, source.numChannels, bits, error))
+        {
+            encoder.close();
+            file.finish();
+            ::unlink (tempPath.toRawUTF8());
+            haveTemporary = 0;
+            return fail (error + keptNote);
+        }
     }
 
     // OUT stays as it was unless the whole new file has reached the disk.
     auto abandon = [&] (const juce::String& message) {
-        writer.reset();
+        encoder.close();
         file.finish();
-        tempFile.deleteFile();
-        return fail (message + "; '" + outFile.getFileName() + "' was left as it was");
+        if (tempPath.isNotEmpty())
+        {
+            SignalsHeld held;
+            ::unlink (tempPath.toRawUTF8());
+            haveTemporary = 0;
+        }
+        progressShown = 0;
+        return fail (message + keptNote);
     };
     auto writeFailure = [&] {
-        return "writing '" + outFile.getFileName() + "' failed (" + file.getError() + ")";
+        return "writing '" + outName + "' failed (" + file.getError() + ")";
     };
 
     LevelMeter inputMeter, outputMeter;
-    ProgressBar progress (source.length);
+    const auto expected = source.expectedLength();
+    ProgressBar progress (expected);
     juce::AudioBuffer<float> block (source.numChannels, options.blockSize);
     juce::MidiBuffer midi;
-    juce::int64 processed = 0, written = 0;
+    juce::int64 processed = 0, written = 0, inputFrames = 0;
+    bool ended = false;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    while (processed < source.length + latency)
+    for (;;)
     {
-        if (interrupted)
-            return abandon ("interrupted");
+        int n = options.blockSize;
+        if (ended)
+            n = (int) std::min<juce::int64> (n, inputFrames + latency - processed);
+        if (n <= 0)
+            break;
 
-        const int n = (int) std::min<juce::int64> (options.blockSize, source.length + latency - processed);
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), source.numChannels, n);
-        source.read (view, processed, n);
-        inputMeter.add (view, 0, (int) std::max<juce::int64> (0, std::min<juce::int64> (n, source.length - processed)));
+        int got = 0;
+        if (ended)
+            view.clear();
+        else
+        {
+            got = source.read (view, n);
+            inputFrames += got;
+            if (got < n)
+            {
+                // The input ended inside this block: the rest is the latency's tail of silence.
+                ended = true;
+                n = (int) std::min<juce::int64> (n, inputFrames + latency - processed);
+                if (n <= 0)
+                    break;
+                view.setDataToReferTo (block.getArrayOfWritePointers(), source.numChannels, n);
+            }
+        }
+        inputMeter.add (view, 0, std::min (got, n));
 
         processor.processBlock (view, midi);
         processed += n;
 
         // Drop the first `latency` samples so the output lines up with the input.
         const int skip = (int) std::clamp<juce::int64> (latency - (processed - n), 0, n);
-        const int keep = (int) std::min<juce::int64> (n - skip, source.length - written);
+        const int keep = (int) std::min<juce::int64> (n - skip, inputFrames - written);
 
         if (keep > 0)
         {
             outputMeter.add (view, skip, keep);
-            if (! writer->writeFromAudioSampleBuffer (view, skip, keep))
+            if (! encoder.write (view, skip, keep) || file.getError().isNotEmpty())
                 return abandon (writeFailure());
             written += keep;
         }
 
-        progress.update (std::min (processed, source.length));
+        progress.update (std::min (processed, expected));
     }
-
-    writer.reset(); // writes the final header
     progress.finish();
-    if (! file.finish())
-    {
-        tempFile.deleteFile();
-        return fail (writeFailure() + "; '" + outFile.getFileName() + "' was left as it was");
-    }
 
-    // rename() replaces an existing OUT in one step: it is either the old file or the new one.
-    if (std::rename (tempFile.getFullPathName().toRawUTF8(), outFile.getFullPathName().toRawUTF8()) != 0)
+    // A decoder that delivers nothing from a file that is not empty has failed, whatever it says.
+    if (source.file != nullptr && inputFrames == 0)
+        return abandon (source.file->getDisplayName() + " gave no audio to render (no frames could be decoded)");
+
+    if (! encoder.close() || file.getError().isNotEmpty())
+        return abandon (writeFailure());
+    if (! file.finish())
+        return abandon (writeFailure());
+
+    if (! target.toStandardOutput)
     {
-        tempFile.deleteFile();
-        return fail ("cannot move the finished render into '" + outFile.getFullPathName() + "'");
+        // rename() replaces an existing OUT in one step: it is either the old file or the new one.
+        SignalsHeld held;
+        if (std::rename (tempPath.toRawUTF8(), target.path.toRawUTF8()) != 0)
+        {
+            const juce::String reason = std::strerror (errno);
+            ::unlink (tempPath.toRawUTF8());
+            haveTemporary = 0;
+            return fail ("cannot move the finished render into '" + target.path + "' (" + reason + ")" + keptNote);
+        }
+        haveTemporary = 0;
+        copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), "\n");
     }
-    if (! syncFolder (outFile.getParentDirectory()))
-        printLine ("ferrovox-render: warning: could not sync the folder of '" + outFile.getFileName() + "' to the disk");
+    if (! target.toStandardOutput && ! syncFolder (juce::File (target.folder)))
+        printLine ("ferrovox-render: warning: could not sync the folder of '" + outName + "' to the disk");
 
     if (source.file != nullptr && source.file->describeShortfall().isNotEmpty())
         printLine ("ferrovox-render: warning: " + source.file->describeShortfall());
@@ -364,7 +583,7 @@ int run (const RenderOptions& options)
                                    + " rendered as silence"
                              : juce::String();
 
-    const double seconds = (double) source.length / source.sampleRate;
+    const double seconds = (double) inputFrames / source.sampleRate;
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     printLine ("ferrovox-render: " + juce::String (seconds, 2) + " s at " + juce::String ((int) source.sampleRate) + " Hz "
                + (source.numChannels == 1 ? "mono" : "stereo") + " | in peak " + dbfs (inputMeter.peak) + ", rms "
@@ -372,13 +591,15 @@ int run (const RenderOptions& options)
                + " | latency " + juce::String (processor.getLatencySamples()) + " samples"
                + (options.raw ? " (kept)" : " (compensated)") + " | "
                + juce::String (elapsed > 0.0 ? seconds / elapsed : 0.0, 1) + "x real time -> "
-               + outFile.getFullPathName());
+               + (target.toStandardOutput ? juce::String ("standard output") : outPath));
     return 0;
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    installSignalHandlers();
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -397,9 +618,6 @@ int main (int argc, char* argv[])
         std::fputs (usage().toRawUTF8(), stdout);
         return 0;
     }
-
-    std::signal (SIGINT, onSignal);
-    std::signal (SIGTERM, onSignal);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     return run (*options);
