@@ -16,7 +16,7 @@ namespace
     constexpr float bossRadius = 27.0f, boreRadius = 11.5f, screwOrbit = 33.5f, screwRadius = 3.4f;
 
     /** Angles of the three spokes in reel coordinates (y down): one points straight up. */
-    constexpr float spokeAngle (int k) { return -0.5f * kPi + (float)k * 2.0f * kPi / 3.0f; }
+    constexpr float spokeAngle (int k) { return -0.5f * juce::MathConstants<float>::pi + (float)k * 2.0f * juce::MathConstants<float>::pi / 3.0f; }
 
     /** Distance to the nearest spoke's centre line, minus half its width (negative on a spoke). */
     float spokeDistance (Vec2 q)
@@ -55,7 +55,7 @@ namespace
     {
         const auto light = houseLight();
         const auto azimuth = std::atan2 (light.y, light.x);
-        auto delta = std::remainder (std::atan2 (s.y, s.x) - azimuth, kPi);
+        auto delta = std::remainder (std::atan2 (s.y, s.x) - azimuth, juce::MathConstants<float>::pi);
         return std::exp (-(delta * delta) / (width * width));
     }
 
@@ -170,7 +170,7 @@ Rgba ReelArtwork::hub (Rgba c, Vec2 s, Vec2 q, float turn, float r, float pixel)
     auto bore = grey (0.07f + 0.06f * smoothstep (boreRadius, 4.0f, r));
     for (int k = 0; k < 3; ++k)
     {
-        const Vec2 axis{std::cos (spokeAngle (k) + kPi / 3.0f), std::sin (spokeAngle (k) + kPi / 3.0f)};
+        const Vec2 axis{std::cos (spokeAngle (k) + juce::MathConstants<float>::pi / 3.0f), std::sin (spokeAngle (k) + juce::MathConstants<float>::pi / 3.0f)};
         const auto dArm = sdCapsule (q, {0.0f, 0.0f}, {axis.x * 8.5f, axis.y * 8.5f}, 2.3f);
         const auto across = (q.x * axis.y - q.y * axis.x) / 2.3f;
         const auto armLight = rotateOnScreen ({axis.y, -axis.x}, turn);

@@ -11,7 +11,6 @@
 */
 namespace kestrune::shading
 {
-constexpr float kPi = 3.14159265358979f;
 
 /** A colour with premultiplied alpha, each channel 0..1. */
 struct Rgba

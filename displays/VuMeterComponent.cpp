@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 constexpr float kInsetRatio = 0.053333335f;
 
 const juce::Colour kBlue{0xff1e4a8c};
@@ -236,7 +235,7 @@ VuMeterComponent::Geometry VuMeterComponent::geometry (float width, float height
 float VuMeterComponent::scaleAngle (float db) noexcept
 {
     const auto u = (db + 20.0f) / 23.0f;
-    return (u * 120.0f - 60.0f) * kPi / 180.0f;
+    return (u * 120.0f - 60.0f) * juce::MathConstants<float>::pi / 180.0f;
 }
 
 float VuMeterComponent::needleAngle (float db) noexcept
@@ -250,7 +249,7 @@ float VuMeterComponent::needleAngle (float db) noexcept
     if (!(u > 0.0f))
         return restAngle;
 
-    const auto angle = (juce::jmin (u, 1.0f) * 120.0f - 60.0f) * kPi / 180.0f;
+    const auto angle = (juce::jmin (u, 1.0f) * 120.0f - 60.0f) * juce::MathConstants<float>::pi / 180.0f;
     constexpr auto bottomDecibel = 1.0f / 23.0f;
     return u < bottomDecibel ? angle + (restAngle - scaleAngle (-20.0f)) * (1.0f - u / bottomDecibel) : angle;
 }
@@ -424,8 +423,8 @@ void VuMeterComponent::rebuildCache (const juce::Image& faceplate, juce::Point<i
 
         // The panel behind the meter, pixel for pixel: it shows through the plate's corners.
         if (faceplate.isValid())
-            g.drawImageAt (faceplate, -juce::roundToInt ((float)(panelPosition.x - 10) * s),
-                           -juce::roundToInt ((float)(panelPosition.y - 10) * s));
+            g.drawImageAt (faceplate, -juce::roundToInt ((float)(panelPosition.x - faceplateOrigin.x) * s),
+                           -juce::roundToInt ((float)(panelPosition.y - faceplateOrigin.y) * s));
         else
             g.fillAll (juce::Colour (0xfff0ead9));
 

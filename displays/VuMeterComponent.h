@@ -42,8 +42,12 @@ public:
     void rebuildCache (const juce::Image& faceplate);
 
     /** As above, for a meter whose top-left corner lies at `panelPosition` in design units (the
-        faceplate image starts at design point (10, 10)). */
+        faceplate image starts at `faceplateOrigin`). */
     void rebuildCache (const juce::Image& faceplate, juce::Point<int> panelPosition);
+
+    /** Where the faceplate image starts on the panel, in design units; the editor sets it from
+        its layout. */
+    juce::Point<int> faceplateOrigin{10, 10};
 
     /** The static layer, opaque (RGB); null until rebuildCache runs and again after every resize. */
     const juce::Image& getCache() const noexcept { return cache; }

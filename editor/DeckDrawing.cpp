@@ -7,7 +7,6 @@ namespace kestrune
 
 namespace
 {
-    constexpr float kPi = 3.1415927f;
 
     juce::Colour brushTone (juce::Random& random, juce::uint8 alpha)
     {
@@ -155,8 +154,8 @@ void drawReelRim (juce::Graphics& g, float cx)
         fillCircle (g, cx, cy, 220.0f);
     }
 
-    strokeArc (g, cx, cy, 213.0f, 1.11f * kPi, 1.78f * kPi, 14.0f, kAlHi.withAlpha ((juce::uint8)0x8c));
-    strokeArc (g, cx, cy, 213.0f, 0.11f * kPi, 0.78f * kPi, 14.0f, juce::Colour (0x73000000));
+    strokeArc (g, cx, cy, 213.0f, 1.11f * juce::MathConstants<float>::pi, 1.78f * juce::MathConstants<float>::pi, 14.0f, kAlHi.withAlpha ((juce::uint8)0x8c));
+    strokeArc (g, cx, cy, 213.0f, 0.11f * juce::MathConstants<float>::pi, 0.78f * juce::MathConstants<float>::pi, 14.0f, juce::Colour (0x73000000));
 
     g.setColour (juce::Colour (0xff101114));
     strokeCircle (g, cx, cy, 206.0f, 1.4f);
@@ -194,7 +193,7 @@ void drawGuideRoller (juce::Graphics& g, float x)
     g.setColour (juce::Colour (0xe6ffffff));
     fillCircle (g, x, y - 0.4f, 1.0f);
 
-    strokeArc (g, x, y, 11.4f, 1.11f * kPi, 1.78f * kPi, 1.4f, juce::Colour (0x80ffffff));
+    strokeArc (g, x, y, 11.4f, 1.11f * juce::MathConstants<float>::pi, 1.78f * juce::MathConstants<float>::pi, 1.4f, juce::Colour (0x80ffffff));
     g.setColour (juce::Colour (0x4c000000));
     strokeCircle (g, x, y, 12.0f, 0.8f);
 }
@@ -241,15 +240,14 @@ juce::Path tapePath()
     return tape;
 }
 
-juce::Rectangle<float> meterWell (float cx) noexcept { return {cx - 311.0f, 662.0f, 622.0f, 258.0f}; }
-
-void drawMeterWindow (juce::Graphics& g, float cx)
+void drawMeterWindow (juce::Graphics& g, juce::Rectangle<float> well)
 {
+    const auto cx = well.getCentreX();
     strokeRounded (g, {cx - 314.0f, 659.0f, 628.0f, 264.0f}, 11.0f, 1.0f, kAlHi.withAlpha ((juce::uint8)0x4c));
     strokeRounded (g, {cx - 313.0f, 660.0f, 626.0f, 262.0f}, 10.0f, 2.0f, juce::Colour (0x66000000));
 
     g.setGradientFill (linear (kGraphite, cx - 311.0f, 662.0f, kGraphite.darker (0.5f), cx - 311.0f, 920.0f));
-    g.fillRoundedRectangle (meterWell (cx), 8.0f);
+    g.fillRoundedRectangle (well, 8.0f);
 
     strokeRounded (g, {cx - 310.0f, 663.0f, 620.0f, 256.0f}, 7.0f, 1.0f, juce::Colour (0x14ffffff));
 }

@@ -51,10 +51,8 @@ void drawGuideRoller (juce::Graphics&, float x);
     lower side of both guide rollers and across the tops of the heads (y 592). */
 juce::Path tapePath();
 
-/** The well a meter sits in, centred at x = cx: filled with opaque paint, corner radius 8. */
-juce::Rectangle<float> meterWell (float cx) noexcept;
-
-/** The recessed 622 x 258 window of a VU meter whose top-left corner is (cx - 311, 662). */
-void drawMeterWindow (juce::Graphics&, float cx);
+/** The recessed window of a VU meter around `well`, the meter's bounds, which it fills with
+    opaque paint (corner radius 8). */
+void drawMeterWindow (juce::Graphics&, juce::Rectangle<float> well);
 
 } // namespace kestrune

@@ -92,11 +92,13 @@ const DeckBounds& deckBounds()
     return bounds;
 }
 
+int knobCentre (size_t index) noexcept { return deckBounds().knobs[index].getCentreX(); }
+
 juce::Rectangle<int> counterDigitCell (int index) noexcept
 {
-    // Digit i is centred at x = 649 + 30 i in a 30 x 24 box from y = 458, its glow one unit
-    // around it; the cell adds a margin for the glyphs' edges.
-    return {649 + 30 * index - 18, 455, 36, 30};
+    // Digit i is centred at counterDigitCentre (i) in a 30 x 24 box from y = 458, its glow one
+    // unit around it; the cell adds a margin for the glyphs' edges.
+    return {(int)counterDigitCentre (index) - 18, 455, 36, 30};
 }
 
 std::vector<juce::Rectangle<int>> tickRepaintRegions (juce::Rectangle<int> layerBounds, const juce::String& shownCounter,

@@ -54,8 +54,16 @@ struct DeckBounds
 /** The fixed bounds table. */
 const DeckBounds& deckBounds();
 
-/** Centre x of the knob at an index (input 0 to output 6); its readout and name sit under it. */
-inline constexpr std::array<int, 7> knobCentres{235, 390, 545, 700, 855, 1010, 1165};
+/** Centre x of the knob at an index (input 0 to output 6); its well, readout and name sit under
+    it. */
+int knobCentre (size_t index) noexcept;
+
+/** The area the faceplate image covers: the whole panel but a 10-unit margin. The cached layers
+    that show the faceplate behind them cut their part out of it from this origin. */
+inline const juce::Rectangle<int> faceplateArea{10, 10, 1380, 1300};
+
+/** Centre x of a tape counter digit, 0 (thousands) to 3 (units). */
+inline constexpr float counterDigitCentre (int index) noexcept { return 649.0f + 30.0f * (float)index; }
 
 /** The LCD window of the tape counter. */
 inline const juce::Rectangle<int> counterWindow{620, 453, 148, 34};

@@ -2,6 +2,7 @@
 
 #include "editor/DeckDrawing.h"
 #include "editor/DeckPalette.h"
+#include "editor/EditorLayout.h"
 
 #include "BinaryData.h"
 
@@ -9,7 +10,6 @@ using namespace kestrune;
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
 
 juce::ColourGradient vertical (juce::Colour top, float x, float y1, juce::Colour bottom, float y2)
 {
@@ -54,22 +54,23 @@ void drawPlate (juce::Graphics& g, const juce::Image& plate)
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
-    clipToRounded (g, {10.0f, 10.0f, 1380.0f, 1300.0f}, 20.0f);
+    const auto area = ferrovox::layout::faceplateArea.toFloat();
+    clipToRounded (g, area, 20.0f);
 
     // Most of the stretched plate is covered by the panels drawn over it; it is resampled only
     // where it shows.
     excludeOpaqueInside (g, kHeaderStrip, 10.0f);
     excludeOpaqueInside (g, kDeckWindow, 16.0f);
     excludeOpaqueInside (g, kControlPanel, 16.0f);
-    excludeOpaqueInside (g, meterWell (381.0f), 8.0f);
-    excludeOpaqueInside (g, meterWell (1019.0f), 8.0f);
+    for (const auto& meter : {ferrovox::layout::deckBounds().inputMeter, ferrovox::layout::deckBounds().outputMeter})
+        excludeOpaqueInside (g, meter.toFloat(), 8.0f);
 
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImageTransformed (
         plate,
-        juce::AffineTransform::scale (1380.0f / (float)plate.getWidth(), -1300.0f / (float)plate.getHeight())
-            .translated (10.0f, 1310.0f));
+        juce::AffineTransform::scale (area.getWidth() / (float)plate.getWidth(), -area.getHeight() / (float)plate.getHeight())
+            .translated (area.getX(), area.getBottom()));
 }
 
 void drawPlateEdge (juce::Graphics& g)
@@ -270,8 +271,8 @@ void drawKnobWell (juce::Graphics& g, float x)
     g.setGradientFill (vertical (juce::Colour (0xff0c0d10), x, 1072.0f, juce::Colour (0xff212329), 1156.0f));
     g.fillEllipse (x - r, 1096.0f - r, 2.0f * r, 2.0f * r);
 
-    strokeArc (g, x, 1096.0f, 59.0f, 1.08f * kPi, 1.82f * kPi, 2.0f, kAlHi.withAlpha ((juce::uint8)0x4c));
-    strokeArc (g, x, 1096.0f, 59.0f, 0.08f * kPi, 0.82f * kPi, 2.0f, juce::Colour (0x80000000));
+    strokeArc (g, x, 1096.0f, 59.0f, 1.08f * juce::MathConstants<float>::pi, 1.82f * juce::MathConstants<float>::pi, 2.0f, kAlHi.withAlpha ((juce::uint8)0x4c));
+    strokeArc (g, x, 1096.0f, 59.0f, 0.08f * juce::MathConstants<float>::pi, 0.82f * juce::MathConstants<float>::pi, 2.0f, juce::Colour (0x80000000));
 }
 
 void drawBottomStrip (juce::Graphics& g)
@@ -357,11 +358,11 @@ void FaceplateRenderer::rebuildFaceplate()
         drawControlPanel (g);
 
         for (int i = 0; i < 7; ++i)
-            drawKnobWell (g, 235.0f + 155.0f * (float)i);
+            drawKnobWell (g, (float)ferrovox::layout::knobCentre ((size_t)i));
 
         drawBottomStrip (g);
-        drawMeterWindow (g, 381.0f);
-        drawMeterWindow (g, 1019.0f);
+        for (const auto& meter : {ferrovox::layout::deckBounds().inputMeter, ferrovox::layout::deckBounds().outputMeter})
+            drawMeterWindow (g, meter.toFloat());
         drawDivider (g);
     }
 

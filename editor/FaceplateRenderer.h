@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** Renders the static deck, everything on the panel that never moves, into one image.
@@ -22,7 +24,7 @@ public:
     void rebuildFaceplate();
 
     /** The part of the design space the faceplate covers. */
-    static juce::Rectangle<int> designArea() noexcept { return {10, 10, 1380, 1300}; }
+    static juce::Rectangle<int> designArea() noexcept { return ferrovox::layout::faceplateArea; }
 
     /** The rendered faceplate, opaque (RGB); null until the first rebuild. */
     juce::Image faceplate;

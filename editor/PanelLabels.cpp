@@ -66,7 +66,7 @@ namespace
 
         for (size_t i = 0; i < readouts.size(); ++i)
         {
-            const auto x0 = (float)ferrovox::layout::knobCentres[i] - 34.0f;
+            const auto x0 = (float)ferrovox::layout::knobCentre (i) - 34.0f;
             paintWithin (g, rect (x0, 1158.0f, 68.0f, 22.0f), 3.0f,
                          [&]
                          {
@@ -84,7 +84,7 @@ namespace
 
         for (size_t i = 0; i < kKnobNames.size(); ++i)
         {
-            const auto x = (float)ferrovox::layout::knobCentres[i];
+            const auto x = (float)ferrovox::layout::knobCentre (i);
             const juce::String name (kKnobNames[i]);
             g.setColour (juce::Colour (0xb30a0b0e));
             drawTrackedLine (g, name, rect (x - 60.0f, 1187.0f, 120.0f, 14.0f), juce::Justification::centred, 2.2f);
@@ -215,7 +215,7 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
 
     for (int i = 0; i < 4; ++i)
     {
-        const auto x = 649.0f + 30.0f * (float)i;
+        const auto x = ferrovox::layout::counterDigitCentre (i);
         const auto digit = text.substring (i, i + 1);
 
         // The tick repaints single digits; each is drawn only where the clip needs it.
@@ -243,7 +243,7 @@ void paintTapeCounter (juce::Graphics& g, double tapeCounter)
 void paintPanelContent (juce::Graphics& g, const PanelContent& content)
 {
     // The faceplate is opaque: the panel's own colour shows only in the margin around it.
-    const juce::Rectangle<int> plateArea (10, 10, 1380, 1300);
+    const auto plateArea = ferrovox::layout::faceplateArea;
 
     if (content.faceplate != nullptr && content.faceplate->isValid())
     {
@@ -278,7 +278,8 @@ void paintPanelContent (juce::Graphics& g, const PanelContent& content)
                  {
                      g.setFont (juce::Font (9.5f, juce::Font::plain));
                      g.setColour (kTextMut);
-                     g.drawText ("v2.1.1", versionArea, juce::Justification::centredRight, true);
+                     // The build's own version (the project's version in CMakeLists.txt).
+                     g.drawText ("v" JucePlugin_VersionString, versionArea, juce::Justification::centredRight, true);
                  });
 }
 
@@ -327,8 +328,11 @@ const std::vector<PanelScrew>& panelScrews()
         add ({{92, 184}, {1308, 184}, {92, 624}, {1308, 624}}, 24.0f);
         add ({{92, 958}, {1308, 958}, {92, 1276}, {1308, 1276}}, 24.0f);
 
-        for (auto m : {381.0f, 1019.0f})
+        for (const auto& meter : {ferrovox::layout::deckBounds().inputMeter, ferrovox::layout::deckBounds().outputMeter})
+        {
+            const auto m = (float)meter.getCentreX();
             add ({{m - 291.0f, 696.0f}, {m + 291.0f, 696.0f}, {m - 291.0f, 886.0f}, {m + 291.0f, 886.0f}}, 34.0f);
+        }
 
         return list;
     }();

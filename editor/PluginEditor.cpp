@@ -308,7 +308,10 @@ void FerrovoxAudioProcessorEditor::bakeLayers (float density)
     renderScale = density;
 
     for (auto* meter : {&inputMeter, &outputMeter})
+    {
         meter->renderScale = renderScale;
+        meter->faceplateOrigin = layout::faceplateArea.getPosition();
+    }
 
     scope.renderScale = renderScale;
     scope.rebuildBg();
@@ -333,8 +336,9 @@ void FerrovoxAudioProcessorEditor::bakeLayers (float density)
                             juce::jmax (1, juce::roundToInt ((float)bounds.getHeight() * renderScale)), true);
 
         if (faceplate.isValid())
-            juce::Graphics (behind).drawImageAt (faceplate, -juce::roundToInt ((float)(bounds.getX() - 10) * renderScale),
-                                                 -juce::roundToInt ((float)(bounds.getY() - 10) * renderScale));
+            juce::Graphics (behind).drawImageAt (
+                faceplate, -juce::roundToInt ((float)(bounds.getX() - layout::faceplateArea.getX()) * renderScale),
+                -juce::roundToInt ((float)(bounds.getY() - layout::faceplateArea.getY()) * renderScale));
 
         reel->setRenderScale (renderScale);
         reel->setBackground (behind);

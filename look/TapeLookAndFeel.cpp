@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 constexpr int kKnurlRidges = 44;
 
@@ -78,12 +77,12 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     for (int i = 0; i < kKnurlRidges; ++i)
     {
         const auto a = (float)i * kTwoPi / (float)kKnurlRidges;
-        const auto shade = 0.5f + 0.5f * std::cos (a - 1.25f * kPi);
+        const auto shade = 0.5f + 0.5f * std::cos (a - 1.25f * juce::MathConstants<float>::pi);
 
         g.setColour (juce::Colour (0x47000000));
         strokeLine (g, polar (centre, 0.8f * r, a), polar (centre, 0.985f * r, a), 1.6f);
 
-        const auto crest = a + kPi / (float)kKnurlRidges;
+        const auto crest = a + juce::MathConstants<float>::pi / (float)kKnurlRidges;
         g.setColour (juce::Colours::white.withAlpha (0.05f + 0.18f * shade));
         strokeLine (g, polar (centre, 0.8f * r, crest), polar (centre, 0.985f * r, crest), 1.0f);
     }
@@ -95,7 +94,7 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     strokeEllipse (g, circle (centre, r - 1.4f), 1.0f);
 
     g.setColour (juce::Colour (0x33ffffff));
-    strokeArc (g, centre, r - 0.6f, 1.05f * kPi, 1.75f * kPi, 1.2f);
+    strokeArc (g, centre, r - 0.6f, 1.05f * juce::MathConstants<float>::pi, 1.75f * juce::MathConstants<float>::pi, 1.2f);
 
     // Cap.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3d45), centre.x - 0.4f * c, centre.y - 0.55f * c,
@@ -128,7 +127,7 @@ void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     strokeEllipse (g, cap, 1.0f);
 
     g.setColour (juce::Colour (0x733a4048));
-    strokeArc (g, centre, 0.84f * c, 0.22f * kPi, 0.74f * kPi, 2.4f);
+    strokeArc (g, centre, 0.84f * c, 0.22f * juce::MathConstants<float>::pi, 0.74f * juce::MathConstants<float>::pi, 2.4f);
 
     // Specular highlights.
     g.setColour (juce::Colour (0x1fffffff));

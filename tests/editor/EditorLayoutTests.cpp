@@ -83,7 +83,6 @@ TEST (EditorLayout, ControlsStandInAlignedRowsMirroredAboutTheCentreWithoutOverl
         EXPECT_EQ (b.knobs[i].getWidth(), b.knobs[i].getHeight()) << "knob " << i;
         EXPECT_EQ (b.knobs[i].getWidth(), b.knobs[0].getWidth()) << "knob " << i;
         EXPECT_EQ (b.knobs[i].getY(), b.knobs[0].getY()) << "knob " << i;
-        EXPECT_EQ (b.knobs[i].getCentreX(), layout::knobCentres[i]) << "knob " << i;
         if (i > 0)
             EXPECT_EQ (b.knobs[i].getX() - b.knobs[i - 1].getX(), pitch) << "knob " << i;
     }

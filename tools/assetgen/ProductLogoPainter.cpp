@@ -138,7 +138,7 @@ namespace
             reel.addEllipse (cx - reelRadius, emblemY - reelRadius, reelRadius * 2.0f, reelRadius * 2.0f);
             for (int k = 0; k < 3; ++k)
             {
-                const auto a = -0.5f * kPi + (float)k * 2.0f * kPi / 3.0f + (side > 0.0f ? kPi / 3.0f : 0.0f);
+                const auto a = -0.5f * juce::MathConstants<float>::pi + (float)k * 2.0f * juce::MathConstants<float>::pi / 3.0f + (side > 0.0f ? juce::MathConstants<float>::pi / 3.0f : 0.0f);
                 const auto hx = cx + std::cos (a) * 13.5f, hy = emblemY + std::sin (a) * 13.5f;
                 reel.addEllipse (hx - 8.0f, hy - 8.0f, 16.0f, 16.0f);
             }

@@ -7,7 +7,7 @@ namespace kestrune::assetgen
 namespace
 {
     constexpr int cellSize = 256, cellsPerRow = 8, frames = 60;
-    constexpr float frameStep = 2.0f * kPi / (float)frames;
+    constexpr float frameStep = 2.0f * juce::MathConstants<float>::pi / (float)frames;
 } // namespace
 
 juce::Image paintReelAtlas()
