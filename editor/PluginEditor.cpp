@@ -2,13 +2,14 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/PanelLabels.h"
+#include "presets/PresetMenu.h"
 
 #include "BinaryData.h"
 
 namespace layout = ferrovox::layout;
 
 const std::array<const char*, 7> FerrovoxAudioProcessorEditor::kKnobParameters{
-    "input", "drive", "warmth", "bias", "flutter", "hiss", "output"};
+    ferrovox::ParamId::input, ferrovox::ParamId::drive, ferrovox::ParamId::warmth, ferrovox::ParamId::bias, ferrovox::ParamId::flutter, ferrovox::ParamId::hiss, ferrovox::ParamId::output};
 
 //==============================================================================
 FerrovoxAudioProcessorEditor::ContentLayer::ContentLayer (FerrovoxAudioProcessorEditor& owner) : editor (owner)
@@ -83,7 +84,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             apvts, kKnobParameters[i], *knobList[i]);
 
-    presetBox.setTextWhenNothingSelected ("-- Select Preset --");
+    presetBox.setTextWhenNothingSelected (ferrovox::noPresetSelectedText());
     presetBox.setScrollWheelEnabled (true);
     presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0ead9));
     presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0a0c10));
@@ -112,12 +113,11 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     setUpSwitch (exportButton, "EXP", 9.0f, 9.0f);
     setUpSwitch (importButton, "IMP", 9.0f, 9.0f);
 
-    const char* tapeTypeTexts[] = {"456", "499", "911"};
     const char* tapeSpeedTexts[] = {"7.5", "15", "30"};
 
     for (int i = 0; i < 3; ++i)
     {
-        setUpSwitch (tapeTypeButtons[(size_t)i], tapeTypeTexts[i], 11.0f, 11.0f);
+        setUpSwitch (tapeTypeButtons[(size_t)i], ferrovox::kTapeTypeNames[(size_t)i], 11.0f, 11.0f);
         setUpSwitch (tapeSpeedButtons[(size_t)i], tapeSpeedTexts[i], 11.0f, 11.0f);
         tapeTypeButtons[(size_t)i].onClick = [this, i] { selectTapeType (i); };
         tapeSpeedButtons[(size_t)i].onClick = [this, i] { selectTapeSpeed (i); };
@@ -133,7 +133,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     setUpSwitch (autoGainButton, "AUTO GAIN", 9.0f, 7.5f);
     autoGainButton.setClickingTogglesState (true);
     autoGainAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, "autogain", autoGainButton);
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ferrovox::ParamId::autoGain, autoGainButton);
 
     const char* scopeModeTexts[] = {"SCOPE", "PHASE", "CORR", "XY"};
 
@@ -157,8 +157,8 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     for (size_t i = 0; i < knobParameters.size(); ++i)
         knobParameters[i] = apvts.getParameter (kKnobParameters[i]);
 
-    tapeTypeValue = apvts.getRawParameterValue ("tapetype");
-    tapeSpeedValue = apvts.getRawParameterValue ("tapespeed");
+    tapeTypeValue = apvts.getRawParameterValue (ferrovox::ParamId::tapeType);
+    tapeSpeedValue = apvts.getRawParameterValue (ferrovox::ParamId::tapeSpeed);
 
     connectPresetControls();
     rebuildPresetCombo();
@@ -460,7 +460,7 @@ void FerrovoxAudioProcessorEditor::setParameterAsGesture (const juce::String& pa
 
 void FerrovoxAudioProcessorEditor::selectTapeType (int index)
 {
-    setParameterAsGesture ("tapetype", (float)index);
+    setParameterAsGesture (ferrovox::ParamId::tapeType, (float)index);
 
     for (size_t i = 0; i < tapeTypeButtons.size(); ++i)
         tapeTypeButtons[i].setToggleState ((int)i == index, juce::dontSendNotification);
@@ -468,7 +468,7 @@ void FerrovoxAudioProcessorEditor::selectTapeType (int index)
 
 void FerrovoxAudioProcessorEditor::selectTapeSpeed (int index)
 {
-    setParameterAsGesture ("tapespeed", (float)index);
+    setParameterAsGesture (ferrovox::ParamId::tapeSpeed, (float)index);
 
     for (size_t i = 0; i < tapeSpeedButtons.size(); ++i)
         tapeSpeedButtons[i].setToggleState ((int)i == index, juce::dontSendNotification);

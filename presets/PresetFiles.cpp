@@ -219,6 +219,29 @@ juce::var readJsonFile (const juce::File& file, JsonFileProblem* problem)
     return result;
 }
 
+PresetValues presetValuesFromJson (const juce::var& object)
+{
+    PresetValues values;
+    for (const auto& field : kPresetFields)
+    {
+        const auto json = object.getProperty (field.id, {});
+        values.set (field, field.isTapeType() ? (float) jsonToTapeType (json) : jsonToFloat (json));
+    }
+    return values;
+}
+
+void addPresetValuesToJson (juce::DynamicObject& object, const PresetValues& values, const std::array<int, 8>& order)
+{
+    for (const auto index : order)
+    {
+        const auto& field = kPresetFields[(size_t) index];
+        if (field.isTapeType())
+            object.setProperty (field.id, values.tapeType);
+        else
+            object.setProperty (field.id, (double) values.get (field));
+    }
+}
+
 juce::String printableName (const juce::String& name)
 {
     juce::String shown;

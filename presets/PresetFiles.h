@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetTypes.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ferrovox
@@ -37,6 +39,17 @@ juce::var readJsonFile (const juce::File& file, JsonFileProblem* problem = nullp
 
 /** A name as it can be shown on one line of a terminal: control characters written as \xNN. */
 juce::String printableName (const juce::String& name);
+
+/** A preset's values from a JSON object with one property per field, keyed by the parameter
+    identifiers; missing or unusable values read as 0 (see jsonToFloat and jsonToTapeType). */
+PresetValues presetValuesFromJson (const juce::var& object);
+
+/** Adds a preset's values to a JSON object, one property per field, in the given field order
+    (indices into kPresetFields). */
+void addPresetValuesToJson (juce::DynamicObject& object, const PresetValues& values, const std::array<int, 8>& order);
+
+/** kPresetFields' own order. */
+inline constexpr std::array<int, 8> kPresetFieldOrder { 0, 1, 2, 3, 4, 5, 6, 7 };
 
 /** A preset's "name" value: strings as they stand, numbers and booleans as they read; objects,
     arrays and missing values give an empty name. */

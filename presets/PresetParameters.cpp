@@ -17,14 +17,8 @@ namespace
 PresetValues readLivePresetValues (juce::AudioProcessorValueTreeState& parameters)
 {
     PresetValues values;
-    values.drive = raw (parameters, ParamId::drive);
-    values.warmth = raw (parameters, ParamId::warmth);
-    values.bias = raw (parameters, ParamId::bias);
-    values.output = raw (parameters, ParamId::output);
-    values.flutter = raw (parameters, ParamId::flutter);
-    values.hiss = raw (parameters, ParamId::hiss);
-    values.input = raw (parameters, ParamId::input);
-    values.tapeType = (int) raw (parameters, ParamId::tapeType);
+    for (const auto& field : kPresetFields)
+        values.set (field, raw (parameters, field.id));
     return values;
 }
 
@@ -41,14 +35,8 @@ void writePlainValue (juce::AudioProcessorValueTreeState& parameters, const char
 
 void writePresetValues (juce::AudioProcessorValueTreeState& parameters, const PresetValues& values)
 {
-    writePlainValue (parameters, ParamId::drive, values.drive);
-    writePlainValue (parameters, ParamId::warmth, values.warmth);
-    writePlainValue (parameters, ParamId::bias, values.bias);
-    writePlainValue (parameters, ParamId::output, values.output);
-    writePlainValue (parameters, ParamId::flutter, values.flutter);
-    writePlainValue (parameters, ParamId::hiss, values.hiss);
-    writePlainValue (parameters, ParamId::input, values.input);
-    writePlainValue (parameters, ParamId::tapeType, (float) values.tapeType);
+    for (const auto& field : kPresetFields)
+        writePlainValue (parameters, field.id, values.get (field));
 }
 
 } // namespace ferrovox

@@ -16,8 +16,9 @@ PresetValues readLivePresetValues (juce::AudioProcessorValueTreeState& parameter
     An identifier missing from the tree is skipped. */
 void writePlainValue (juce::AudioProcessorValueTreeState& parameters, const char* id, float plainValue);
 
-/** Writes a preset's values in the order drive, warmth, bias, output, flutter, hiss, input,
-    tape type, one gesture per parameter. Tape speed and automatic gain are left alone. */
+/** Writes a preset's values in the order of kPresetFields (drive, warmth, bias, output, flutter,
+    hiss, input, tape type), one gesture per parameter. Tape speed and automatic gain are left
+    alone. */
 void writePresetValues (juce::AudioProcessorValueTreeState& parameters, const PresetValues& values);
 
 } // namespace ferrovox

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TapeParameters.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -28,7 +30,47 @@ struct PresetValues
             && flutter == other.flutter && hiss == other.hiss && input == other.input && tapeType == other.tapeType;
     }
     bool operator!= (const PresetValues& other) const noexcept { return ! operator== (other); }
+
+    /** A field's value as a plain parameter value. */
+    float get (const struct PresetField& field) const noexcept;
+
+    /** Sets a field from a plain value; the tape type takes its whole-number part. */
+    void set (const struct PresetField& field, float plainValue) noexcept;
 };
+
+/** One field of a preset: the parameter it sets, whose identifier is also its key in preset
+    files, and where PresetValues holds it (the tape type, a whole number, has no float member). */
+struct PresetField
+{
+    const char* id;
+    float PresetValues::*number;
+
+    bool isTapeType() const noexcept { return number == nullptr; }
+};
+
+/** Every field of a preset, in the order in which presets are applied and the user's presets
+    file lists them. */
+inline constexpr std::array<PresetField, 8> kPresetFields { { { ParamId::drive, &PresetValues::drive },
+                                                              { ParamId::warmth, &PresetValues::warmth },
+                                                              { ParamId::bias, &PresetValues::bias },
+                                                              { ParamId::output, &PresetValues::output },
+                                                              { ParamId::flutter, &PresetValues::flutter },
+                                                              { ParamId::hiss, &PresetValues::hiss },
+                                                              { ParamId::input, &PresetValues::input },
+                                                              { ParamId::tapeType, nullptr } } };
+
+inline float PresetValues::get (const PresetField& field) const noexcept
+{
+    return field.isTapeType() ? (float) tapeType : this->*field.number;
+}
+
+inline void PresetValues::set (const PresetField& field, float plainValue) noexcept
+{
+    if (field.isTapeType())
+        tapeType = (int) plainValue;
+    else
+        this->*field.number = plainValue;
+}
 
 /** One row of the factory table. Factory presets have no input value: applying one sets the
     input gain to 0 dB. */

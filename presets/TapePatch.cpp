@@ -11,14 +11,8 @@ juce::String toText (const CustomPresetData& preset)
     root->setProperty ("name", preset.name);
     root->setProperty ("version", formatVersion);
     root->setProperty ("author", juce::String());
-    root->setProperty ("drive", (double) preset.values.drive);
-    root->setProperty ("warmth", (double) preset.values.warmth);
-    root->setProperty ("bias", (double) preset.values.bias);
-    root->setProperty ("output", (double) preset.values.output);
-    root->setProperty ("input", (double) preset.values.input);
-    root->setProperty ("flutter", (double) preset.values.flutter);
-    root->setProperty ("hiss", (double) preset.values.hiss);
-    root->setProperty ("tapetype", preset.values.tapeType);
+    // Exchange files have always listed the input level before flutter and hiss.
+    addPresetValuesToJson (*root, preset.values, { 0, 1, 2, 3, 6, 4, 5, 7 });
     return juce::JSON::toString (juce::var (root), false, 15);
 }
 
@@ -35,15 +29,7 @@ ReadResult parse (const juce::var& root)
         return result;
     }
 
-    auto& values = result.preset.values;
-    values.drive = jsonToFloat (root.getProperty ("drive", {}));
-    values.warmth = jsonToFloat (root.getProperty ("warmth", {}));
-    values.bias = jsonToFloat (root.getProperty ("bias", {}));
-    values.output = jsonToFloat (root.getProperty ("output", {}));
-    values.input = jsonToFloat (root.getProperty ("input", {}));
-    values.flutter = jsonToFloat (root.getProperty ("flutter", {}));
-    values.hiss = jsonToFloat (root.getProperty ("hiss", {}));
-    values.tapeType = jsonToTapeType (root.getProperty ("tapetype", {}));
+    result.preset.values = presetValuesFromJson (root);
     result.status = ReadResult::Status::ok;
     return result;
 }

@@ -41,16 +41,7 @@ CustomPresetList UserPresetStore::fromJson (const juce::var& root)
             if (presets.size() >= kMaxCustomPresets)
                 break;
 
-            PresetValues values;
-            values.drive = jsonToFloat (entry.getProperty ("drive", {}));
-            values.warmth = jsonToFloat (entry.getProperty ("warmth", {}));
-            values.bias = jsonToFloat (entry.getProperty ("bias", {}));
-            values.output = jsonToFloat (entry.getProperty ("output", {}));
-            values.flutter = jsonToFloat (entry.getProperty ("flutter", {}));
-            values.hiss = jsonToFloat (entry.getProperty ("hiss", {}));
-            values.input = jsonToFloat (entry.getProperty ("input", {}));
-            values.tapeType = jsonToTapeType (entry.getProperty ("tapetype", {}));
-            presets.add ({ name, values });
+            presets.add ({ name, presetValuesFromJson (entry) });
         }
     }
 
@@ -70,14 +61,7 @@ juce::String UserPresetStore::toJson (const CustomPresetList& presets)
     {
         auto* entry = new juce::DynamicObject();
         entry->setProperty ("name", preset.name);
-        entry->setProperty ("drive", (double) preset.values.drive);
-        entry->setProperty ("warmth", (double) preset.values.warmth);
-        entry->setProperty ("bias", (double) preset.values.bias);
-        entry->setProperty ("output", (double) preset.values.output);
-        entry->setProperty ("flutter", (double) preset.values.flutter);
-        entry->setProperty ("hiss", (double) preset.values.hiss);
-        entry->setProperty ("input", (double) preset.values.input);
-        entry->setProperty ("tapetype", preset.values.tapeType);
+        addPresetValuesToJson (*entry, preset.values, kPresetFieldOrder);
         entries.add (juce::var (entry));
     }
 

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "engine/TapeParameters.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -59,9 +61,9 @@ namespace
     };
 
     const StepNames kStepNames[] = {
-        { "tapetype", { "456", "499", "911" }, "456, 499, 911 or 0, 1, 2" },
-        { "tapespeed", { "7.5", "15", "30" }, "7.5, 15, 30 (ips) or 0, 1, 2" },
-        { "autogain", { "off", "on" }, "off, on or 0, 1" },
+        { ParamId::tapeType, { kTapeTypeNames.begin(), kTapeTypeNames.end() }, "456, 499, 911 or 0, 1, 2" },
+        { ParamId::tapeSpeed, { "7.5", "15", "30" }, "7.5, 15, 30 (ips) or 0, 1, 2" },
+        { ParamId::autoGain, { "off", "on" }, "off, on or 0, 1" },
     };
 } // namespace
 
@@ -76,9 +78,9 @@ std::optional<float> parsePlainValue (const juce::String& id, const juce::String
     if (steps != nullptr)
     {
         // The texts the plug-in shows come first: "15" is 15 ips, not step 15.
-        if (id == "tapespeed" && trimmed.endsWith ("ips"))
+        if (id == ParamId::tapeSpeed && trimmed.endsWith ("ips"))
             trimmed = trimmed.dropLastCharacters (3).trimEnd();
-        if (id == "autogain" && (trimmed == "true" || trimmed == "false"))
+        if (id == ParamId::autoGain && (trimmed == "true" || trimmed == "false"))
             trimmed = trimmed == "true" ? "on" : "off";
 
         for (size_t step = 0; step < steps->names.size(); ++step)
