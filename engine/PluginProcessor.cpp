@@ -45,23 +45,34 @@ FerrovoxAudioProcessor::~FerrovoxAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout FerrovoxAudioProcessor::createParameterLayout()
 {
+    using Kind = ParameterSpec::Kind;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (makeFloat (ParamId::input, "Input", -12.0f, 12.0f, 0.0f));
-    parameters.push_back (makeFloat (ParamId::drive, "Drive", 0.0f, 1.0f, 0.25f));
-    parameters.push_back (makeFloat (ParamId::bias, "Bias", -0.5f, 0.5f, 0.0f));
-    parameters.push_back (makeFloat (ParamId::output, "Output", -24.0f, 6.0f, 0.0f));
-    parameters.push_back (makeFloat (ParamId::warmth, "Warmth", 0.0f, 1.0f, 0.5f));
-    parameters.push_back (makeFloat (ParamId::flutter, "Flutter", 0.0f, 1.0f, 0.03f));
-    parameters.push_back (std::make_unique<juce::AudioParameterInt> (
-        juce::ParameterID { ParamId::tapeType, 1 }, "Tape Type", 0, 2, 0,
-        juce::AudioParameterIntAttributes().withStringFromValueFunction (tapeTypeToText)
-                                           .withValueFromStringFunction (tapeTypeFromText)));
-    parameters.push_back (makeFloat (ParamId::hiss, "Hiss", 0.0f, 1.0f, 0.05f));
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamId::autoGain, 1 },
-                                                                      "Auto Gain", true));
-    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { ParamId::tapeSpeed, 1 }, "Tape Speed",
-        juce::StringArray { kTapeSpeedNames[0], kTapeSpeedNames[1], kTapeSpeedNames[2] }, 1));
+
+    for (const auto& spec : kParameterSpecs)
+    {
+        const juce::ParameterID id { spec.id, 1 };
+
+        switch (spec.kind)
+        {
+            case Kind::continuous:
+                parameters.push_back (makeFloat (spec.id, spec.name, spec.minimum, spec.maximum, spec.defaultValue));
+                break;
+            case Kind::tapeType:
+                parameters.push_back (std::make_unique<juce::AudioParameterInt> (
+                    id, spec.name, (int) spec.minimum, (int) spec.maximum, (int) spec.defaultValue,
+                    juce::AudioParameterIntAttributes().withStringFromValueFunction (tapeTypeToText)
+                                                       .withValueFromStringFunction (tapeTypeFromText)));
+                break;
+            case Kind::toggle:
+                parameters.push_back (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f));
+                break;
+            case Kind::speed:
+                parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
+                    id, spec.name, juce::StringArray { kTapeSpeedNames[0], kTapeSpeedNames[1], kTapeSpeedNames[2] },
+                    (int) spec.defaultValue));
+                break;
+        }
+    }
 
     return { parameters.begin(), parameters.end() };
 }

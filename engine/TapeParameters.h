@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace ferrovox
 {
@@ -20,10 +21,46 @@ namespace ParamId
     inline constexpr const char* tapeSpeed = "tapespeed";
 }
 
-inline constexpr std::array<const char*, 10> kParameterIds { ParamId::input,   ParamId::drive,    ParamId::bias,
-                                                             ParamId::output,  ParamId::warmth,   ParamId::flutter,
-                                                             ParamId::tapeType, ParamId::hiss,    ParamId::autoGain,
-                                                             ParamId::tapeSpeed };
+/** What a parameter is to a host: its identifier, name, plain range and default, and its kind
+    (a continuous value, the tape type's whole-number index, the auto gain switch or the tape
+    speed's choice). */
+struct ParameterSpec
+{
+    enum class Kind
+    {
+        continuous,
+        tapeType,
+        toggle,
+        speed
+    };
+
+    const char* id;
+    const char* name;
+    float minimum, maximum, defaultValue;
+    Kind kind = Kind::continuous;
+};
+
+/** Every parameter, in host order; the processor's parameter layout is built from it. */
+inline constexpr std::array<ParameterSpec, 10> kParameterSpecs { {
+    { ParamId::input, "Input", -12.0f, 12.0f, 0.0f },
+    { ParamId::drive, "Drive", 0.0f, 1.0f, 0.25f },
+    { ParamId::bias, "Bias", -0.5f, 0.5f, 0.0f },
+    { ParamId::output, "Output", -24.0f, 6.0f, 0.0f },
+    { ParamId::warmth, "Warmth", 0.0f, 1.0f, 0.5f },
+    { ParamId::flutter, "Flutter", 0.0f, 1.0f, 0.03f },
+    { ParamId::tapeType, "Tape Type", 0.0f, 2.0f, 0.0f, ParameterSpec::Kind::tapeType },
+    { ParamId::hiss, "Hiss", 0.0f, 1.0f, 0.05f },
+    { ParamId::autoGain, "Auto Gain", 0.0f, 1.0f, 1.0f, ParameterSpec::Kind::toggle },
+    { ParamId::tapeSpeed, "Tape Speed", 0.0f, 2.0f, 1.0f, ParameterSpec::Kind::speed },
+} };
+
+/** The identifiers alone, in host order. */
+inline constexpr std::array<const char*, 10> kParameterIds = [] {
+    std::array<const char*, 10> ids {};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = kParameterSpecs[i].id;
+    return ids;
+}();
 
 /** One tape formulation: what the emphasis pair and the tone filters are designed from. */
 struct TapeTypeParams
