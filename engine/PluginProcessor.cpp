@@ -305,13 +305,10 @@ void FerrovoxAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // A damaged block changes nothing; a value that is not a finite number leaves its
     // parameter at the default.
     juce::String problem;
-    const auto xml = SavedStateGuard::parse (data, sizeInBytes, problem);
 
-    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
+    if (auto state = SavedStateGuard::acceptedState (data, sizeInBytes, apvts.state.getType(), problem))
     {
-        auto state = juce::ValueTree::fromXml (*xml);
-        SavedStateGuard::dropUnusableValues (state);
-        apvts.replaceState (state);
+        apvts.replaceState (*state);
         SavedStateGuard::completeValues (apvts);
         announceParametersToLv2Host();
     }

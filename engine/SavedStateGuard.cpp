@@ -203,6 +203,27 @@ std::unique_ptr<juce::XmlElement> SavedStateGuard::parse (const void* data, int 
     return xml;
 }
 
+std::optional<juce::ValueTree> SavedStateGuard::acceptedState (const void* data, int sizeInBytes,
+                                                               const juce::Identifier& type, juce::String& problem,
+                                                               juce::StringArray* dropped)
+{
+    const auto xml = parse (data, sizeInBytes, problem);
+    if (xml == nullptr)
+        return std::nullopt;
+
+    if (! xml->hasTagName (type.toString()))
+    {
+        problem = "its root element is <" + xml->getTagName() + ">, not <" + type.toString() + ">";
+        return std::nullopt;
+    }
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    const auto droppedValues = dropUnusableValues (state);
+    if (dropped != nullptr)
+        *dropped = droppedValues;
+    return state;
+}
+
 std::optional<float> SavedStateGuard::parseValue (const juce::String& text)
 {
     const auto trimmed = text.trim();

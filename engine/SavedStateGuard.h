@@ -25,6 +25,13 @@ struct SavedStateGuard
         it passes the checks above; otherwise null with the reason in `problem`. */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes, juce::String& problem);
 
+    /** The parameter tree a saved state block holds, as the processor accepts it: parsed as
+        `parse` allows, its root of the tree's `type`, every value that is not a finite number
+        dropped (one line each in `dropped`, when given). Nothing, with the reason in `problem`,
+        for a block the processor leaves unused. */
+    static std::optional<juce::ValueTree> acceptedState (const void* data, int sizeInBytes, const juce::Identifier& type,
+                                                         juce::String& problem, juce::StringArray* dropped = nullptr);
+
     /** Checks nesting, element and attribute counts, repeated attributes and declarations of XML
         text without parsing it, in time proportional to its length; empty when acceptable. */
     static juce::String checkShape (const char* text, int numBytes);

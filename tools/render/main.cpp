@@ -339,16 +339,16 @@ bool loadState (FerrovoxAudioProcessor& processor, const juce::String& path, juc
 
     // The processor ignores a block it cannot use; on the command line that is an error.
     juce::String problem;
-    const auto xml = ferrovox::SavedStateGuard::parse (data.getData(), (int) data.getSize(), problem);
-    if (xml == nullptr || ! xml->hasTagName (processor.apvts.state.getType()))
+    juce::StringArray droppedValues;
+    if (! ferrovox::SavedStateGuard::acceptedState (data.getData(), (int) data.getSize(), processor.apvts.state.getType(),
+                                                    problem, &droppedValues))
     {
-        error = "'" + path + "' is not a saved Ferrovox state" + (problem.isNotEmpty() ? ": " + problem : juce::String());
+        error = "'" + path + "' is not a saved Ferrovox state: " + problem;
         return false;
     }
 
     // The processor keeps the default for a value it cannot use; say which.
-    auto state = juce::ValueTree::fromXml (*xml);
-    const auto dropped = describeDroppedValues (ferrovox::SavedStateGuard::dropUnusableValues (state));
+    const auto dropped = describeDroppedValues (droppedValues);
     if (dropped.isNotEmpty())
         printLine ("ferrovox-render: warning: " + dropped);
 
