@@ -368,90 +368,107 @@ bool applyPreset (FerrovoxAudioProcessor& processor, const RenderOptions& option
     return true;
 }
 
-int run (const RenderOptions& options)
+juce::String absolutePath (const juce::String& path)
 {
-    if (options.listPresets)
-    {
-        const auto file = ferrovox::PresetLocations::standard().presetsFile;
-        std::fputs (listPresets (ferrovox::UserPresetStore (file).load(), file).toRawUTF8(), stdout);
-        return 0;
-    }
+    return path == "-" ? path : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+}
 
-    const auto absolute = [] (const juce::String& path) {
-        return path == "-" ? path : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
-    };
-
-    // OUT first: nothing is read, rendered or written unless the result can be put there.
+/** Where OUT is and how it is named in messages. */
+struct Destination
+{
     OutputTarget target;
-    juce::String error;
-    const auto outPath = absolute (options.output);
-    if (! target.prepare (outPath, error))
-        return fail (error);
+    juce::String path, name, keptNote;
+};
 
-    const auto outName = target.toStandardOutput ? juce::String ("standard output") : outPath.fromLastOccurrenceOf ("/", false, false);
-    const auto keptNote = target.toStandardOutput ? juce::String() : "; '" + outName + "' was left as it was";
-    copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), keptNote + "\n");
+bool checkDestination (const RenderOptions& options, Destination& out, juce::String& error)
+{
+    // OUT first: nothing is read, rendered or written unless the result can be put there.
+    out.path = absolutePath (options.output);
+    if (! out.target.prepare (out.path, error))
+        return false;
 
-    Source source;
+    out.name = out.target.toStandardOutput ? juce::String ("standard output") : out.path.fromLastOccurrenceOf ("/", false, false);
+    out.keptNote = out.target.toStandardOutput ? juce::String() : "; '" + out.name + "' was left as it was";
+    copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), out.keptNote + "\n");
+    return true;
+}
+
+bool openSource (const RenderOptions& options, const Destination& out, Source& source, juce::String& error)
+{
     if (options.demo)
     {
         source.sampleRate = 48000.0;
         source.demo = makeDemoSignal (source.sampleRate);
         source.numChannels = source.demo.getNumChannels();
+        return true;
     }
-    else
+
+    const auto inPath = absolutePath (options.input);
+    if (inPath != "-" && ! out.target.toStandardOutput && (sameFile (inPath, out.target.path) || sameFile (inPath, out.path)))
     {
-        const auto inPath = absolute (options.input);
-        if (inPath != "-" && ! target.toStandardOutput && (sameFile (inPath, target.path) || sameFile (inPath, outPath)))
-            return fail ("the output file is the input file; choose another name for OUT");
-
-        source.file = std::make_unique<InputAudio>();
-        if (! source.file->open (inPath, error))
-            return fail (error);
-
-        source.sampleRate = source.file->getSampleRate();
-        source.numChannels = source.file->getNumChannels();
+        error = "the output file is the input file; choose another name for OUT";
+        return false;
     }
 
-    FerrovoxAudioProcessor processor;
+    source.file = std::make_unique<InputAudio>();
+    if (! source.file->open (inPath, error))
+        return false;
+
+    source.sampleRate = source.file->getSampleRate();
+    source.numChannels = source.file->getNumChannels();
+    return true;
+}
+
+/** The processor with the source's channel layout, the state, preset and settings applied in
+    that order, prepared for the source's rate. */
+bool prepareProcessor (FerrovoxAudioProcessor& processor, const RenderOptions& options, const Source& source,
+                       juce::String& error)
+{
     const auto set = source.numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
 
-    if (options.stateFile.isNotEmpty() && ! loadState (processor, absolute (options.stateFile), error))
-        return fail (error);
-    if (! applyPreset (processor, options, error))
-        return fail (error);
-    if (! applySettings (processor, options, error))
-        return fail (error);
+    if (options.stateFile.isNotEmpty() && ! loadState (processor, absolutePath (options.stateFile), error))
+        return false;
+    if (! applyPreset (processor, options, error) || ! applySettings (processor, options, error))
+        return false;
 
     processor.setRateAndBufferSizeDetails (source.sampleRate, options.blockSize);
     processor.prepareToPlay (source.sampleRate, options.blockSize);
-    const int latency = options.raw ? 0 : processor.getLatencySamples();
+    return true;
+}
 
-    const auto container = target.toStandardOutput ? OutputAudio::Container::wav : OutputAudio::containerFor (outName);
-    int bits = options.bits;
-    if (container == OutputAudio::Container::flac && bits == 32)
-    {
-        printLine ("ferrovox-render: note: FLAC holds integer samples of at most 24 bits; writing 24-bit FLAC");
-        bits = 24;
-    }
-
-    // Everything goes to a temporary file beside OUT (beside a link's target), renamed into
-    // place only when complete; standard output gets the stream as it comes.
+/** The encoded output on its way to OUT: a temporary file beside OUT (beside a link's target),
+    renamed into place only when complete, or standard output, which gets the stream as it comes.
+    Until `commit` succeeds, `abandon` (and every failure) removes the temporary. */
+struct OutputWriter
+{
     CheckedFileOutput file;
     OutputAudio encoder;
     juce::String tempPath;
-    if (target.toStandardOutput)
+
+    bool open (const Destination& out, const Source& source, int requestedBits, juce::String& error)
     {
-        file.adopt (STDOUT_FILENO);
-        if (! encoder.openStream (file, source.sampleRate, source.numChannels, bits, source.expectedLength()))
-            return fail ("writing to standard output failed (" + file.getError() + ")");
-    }
-    else
-    {
+        const auto& target = out.target;
+        const auto container = target.toStandardOutput ? OutputAudio::Container::wav : OutputAudio::containerFor (out.name);
+        int bits = requestedBits;
+        if (container == OutputAudio::Container::flac && bits == 32)
+        {
+            printLine ("ferrovox-render: note: FLAC holds integer samples of at most 24 bits; writing 24-bit FLAC");
+            bits = 24;
+        }
+
+        if (target.toStandardOutput)
+        {
+            file.adopt (STDOUT_FILENO);
+            if (encoder.openStream (file, source.sampleRate, source.numChannels, bits, source.expectedLength()))
+                return true;
+            error = "writing to standard output failed (" + file.getError() + ")";
+            return false;
+        }
+
         for (const auto& stale : target.removeStaleTemporaries())
             printLine ("ferrovox-render: note: removed '" + stale + "', left behind by an earlier render that was stopped");
 
@@ -461,44 +478,93 @@ int run (const RenderOptions& options)
         if (! file.open (juce::File (tempPath), 0600)
             || ! file.copyOwnership (target.exists ? target.permissions : 0644 & ~currentUmask(), target.owner, target.group))
         {
-            ::unlink (tempPath.toRawUTF8());
-            haveTemporary = 0;
-            return fail ("cannot write to '" + target.folder + "': " + file.getError());
+            error = "cannot write to '" + target.folder + "': " + file.getError();
+            removeTemporary();
+            return false;
         }
 
         if (! encoder.openFile (file, container, source.sampleRate, source.numChannels, bits, error))
         {
             encoder.close();
             file.finish();
-            ::unlink (tempPath.toRawUTF8());
-            haveTemporary = 0;
-            return fail (error + keptNote);
+            error += out.keptNote;
+            removeTemporary();
+            return false;
         }
+
+        return true;
     }
 
-    // OUT stays as it was unless the whole new file has reached the disk.
-    auto abandon = [&] (const juce::String& message) {
+    juce::String writeFailure (const Destination& out) const { return "writing '" + out.name + "' failed (" + file.getError() + ")"; }
+
+    /** OUT stays as it was unless the whole new file has reached the disk. */
+    int abandon (const Destination& out, const juce::String& message)
+    {
         encoder.close();
         file.finish();
-        if (tempPath.isNotEmpty())
         {
             SignalsHeld held;
-            ::unlink (tempPath.toRawUTF8());
-            haveTemporary = 0;
+            removeTemporary();
         }
         progressShown = 0;
-        return fail (message + keptNote);
-    };
-    auto writeFailure = [&] {
-        return "writing '" + outName + "' failed (" + file.getError() + ")";
-    };
+        return fail (message + out.keptNote);
+    }
 
-    LevelMeter inputMeter, outputMeter;
+    /** Finishes the encoding, syncs the file and renames it over OUT; 0, or the failure's exit code. */
+    int commit (const Destination& out)
+    {
+        if (! encoder.close() || file.getError().isNotEmpty() || ! file.finish())
+            return abandon (out, writeFailure (out));
+
+        if (out.target.toStandardOutput)
+            return 0;
+
+        {
+            // rename() replaces an existing OUT in one step: it is either the old file or the new one.
+            SignalsHeld held;
+            if (std::rename (tempPath.toRawUTF8(), out.target.path.toRawUTF8()) != 0)
+            {
+                const juce::String reason = std::strerror (errno);
+                removeTemporary();
+                return fail ("cannot move the finished render into '" + out.target.path + "' (" + reason + ")" + out.keptNote);
+            }
+            haveTemporary = 0;
+            copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), "\n");
+        }
+
+        if (! syncFolder (juce::File (out.target.folder)))
+            printLine ("ferrovox-render: warning: could not sync the folder of '" + out.name + "' to the disk");
+        return 0;
+    }
+
+    void removeTemporary()
+    {
+        if (tempPath.isNotEmpty())
+            ::unlink (tempPath.toRawUTF8());
+        haveTemporary = 0;
+    }
+};
+
+/** What went in and came out of a render. */
+struct RenderTotals
+{
+    LevelMeter input, output;
+    juce::int64 inputFrames = 0;
+    double seconds = 0.0;
+};
+
+/** Runs the whole source through the processor into the writer, latency compensated unless raw;
+    0, or the failure's exit code (after abandoning the output). */
+int renderAll (FerrovoxAudioProcessor& processor, Source& source, OutputWriter& writer, const Destination& out,
+               const RenderOptions& options, RenderTotals& totals)
+{
+    const int latency = options.raw ? 0 : processor.getLatencySamples();
     const auto expected = source.expectedLength();
     ProgressBar progress (expected);
     juce::AudioBuffer<float> block (source.numChannels, options.blockSize);
     juce::MidiBuffer midi;
-    juce::int64 processed = 0, written = 0, inputFrames = 0;
+    juce::int64 processed = 0, written = 0;
+    auto& inputFrames = totals.inputFrames;
     bool ended = false;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
@@ -528,7 +594,7 @@ int run (const RenderOptions& options)
                 view.setDataToReferTo (block.getArrayOfWritePointers(), source.numChannels, n);
             }
         }
-        inputMeter.add (view, 0, std::min (got, n));
+        totals.input.add (view, 0, std::min (got, n));
 
         processor.processBlock (view, midi);
         processed += n;
@@ -539,59 +605,74 @@ int run (const RenderOptions& options)
 
         if (keep > 0)
         {
-            outputMeter.add (view, skip, keep);
-            if (! encoder.write (view, skip, keep) || file.getError().isNotEmpty())
-                return abandon (writeFailure());
+            totals.output.add (view, skip, keep);
+            if (! writer.encoder.write (view, skip, keep) || writer.file.getError().isNotEmpty())
+                return writer.abandon (out, writer.writeFailure (out));
             written += keep;
         }
 
         progress.update (std::min (processed, expected));
     }
     progress.finish();
+    totals.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
     // A decoder that delivers nothing from a file that is not empty has failed, whatever it says.
     if (source.file != nullptr && inputFrames == 0)
-        return abandon (source.file->getDisplayName() + " gave no audio to render (no frames could be decoded)");
+        return writer.abandon (out, source.file->getDisplayName() + " gave no audio to render (no frames could be decoded)");
 
-    if (! encoder.close() || file.getError().isNotEmpty())
-        return abandon (writeFailure());
-    if (! file.finish())
-        return abandon (writeFailure());
+    return 0;
+}
 
-    if (! target.toStandardOutput)
-    {
-        // rename() replaces an existing OUT in one step: it is either the old file or the new one.
-        SignalsHeld held;
-        if (std::rename (tempPath.toRawUTF8(), target.path.toRawUTF8()) != 0)
-        {
-            const juce::String reason = std::strerror (errno);
-            ::unlink (tempPath.toRawUTF8());
-            haveTemporary = 0;
-            return fail ("cannot move the finished render into '" + target.path + "' (" + reason + ")" + keptNote);
-        }
-        haveTemporary = 0;
-        copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), "\n");
-    }
-    if (! target.toStandardOutput && ! syncFolder (juce::File (target.folder)))
-        printLine ("ferrovox-render: warning: could not sync the folder of '" + outName + "' to the disk");
-
+void printSummary (const Source& source, const RenderTotals& totals, const FerrovoxAudioProcessor& processor,
+                   const RenderOptions& options, const Destination& out)
+{
     if (source.file != nullptr && source.file->describeShortfall().isNotEmpty())
         printLine ("ferrovox-render: warning: " + source.file->describeShortfall());
-    const auto nonFinite = inputMeter.nonFinite > 0
-                             ? ", " + juce::String (inputMeter.nonFinite)
-                                   + (inputMeter.nonFinite == 1 ? " non-finite sample" : " non-finite samples")
+    const auto nonFinite = totals.input.nonFinite > 0
+                             ? ", " + juce::String (totals.input.nonFinite)
+                                   + (totals.input.nonFinite == 1 ? " non-finite sample" : " non-finite samples")
                                    + " rendered as silence"
                              : juce::String();
 
-    const double seconds = (double) inputFrames / source.sampleRate;
-    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    const double seconds = (double) totals.inputFrames / source.sampleRate;
     printLine ("ferrovox-render: " + juce::String (seconds, 2) + " s at " + juce::String ((int) source.sampleRate) + " Hz "
-               + (source.numChannels == 1 ? "mono" : "stereo") + " | in peak " + dbfs (inputMeter.peak) + ", rms "
-               + dbfs (inputMeter.rms()) + nonFinite + " | out peak " + dbfs (outputMeter.peak) + ", rms " + dbfs (outputMeter.rms())
-               + " | latency " + juce::String (processor.getLatencySamples()) + " samples"
+               + (source.numChannels == 1 ? "mono" : "stereo") + " | in peak " + dbfs (totals.input.peak) + ", rms "
+               + dbfs (totals.input.rms()) + nonFinite + " | out peak " + dbfs (totals.output.peak) + ", rms "
+               + dbfs (totals.output.rms()) + " | latency " + juce::String (processor.getLatencySamples()) + " samples"
                + (options.raw ? " (kept)" : " (compensated)") + " | "
-               + juce::String (elapsed > 0.0 ? seconds / elapsed : 0.0, 1) + "x real time -> "
-               + (target.toStandardOutput ? juce::String ("standard output") : outPath));
+               + juce::String (totals.seconds > 0.0 ? seconds / totals.seconds : 0.0, 1) + "x real time -> "
+               + (out.target.toStandardOutput ? juce::String ("standard output") : out.path));
+}
+
+int run (const RenderOptions& options)
+{
+    if (options.listPresets)
+    {
+        const auto file = ferrovox::PresetLocations::standard().presetsFile;
+        std::fputs (listPresets (ferrovox::UserPresetStore (file).load(), file).toRawUTF8(), stdout);
+        return 0;
+    }
+
+    juce::String error;
+    Destination out;
+    Source source;
+    FerrovoxAudioProcessor processor;
+
+    if (! checkDestination (options, out, error) || ! openSource (options, out, source, error)
+        || ! prepareProcessor (processor, options, source, error))
+        return fail (error);
+
+    OutputWriter writer;
+    if (! writer.open (out, source, options.bits, error))
+        return fail (error);
+
+    RenderTotals totals;
+    if (const auto failed = renderAll (processor, source, writer, out, options, totals); failed != 0)
+        return failed;
+    if (const auto failed = writer.commit (out); failed != 0)
+        return failed;
+
+    printSummary (source, totals, processor, options, out);
     return 0;
 }
 } // namespace
