@@ -152,6 +152,7 @@ FerrovoxAudioProcessor::BlockValues FerrovoxAudioProcessor::readBlockValues() co
     v.drive = params.drive->load();
     v.warmth = params.warmth->load();
     v.flutter = params.flutter->load();
+    v.hiss = params.hiss->load();
     v.outputGain = juce::Decibels::decibelsToGain (params.output->load());
     v.tapeType = (int) params.tapeType->load();
     v.autoGainOn = params.autoGain->load() > 0.5f;
@@ -258,10 +259,8 @@ void FerrovoxAudioProcessor::applyWowFlutter (float* left, float* right, int num
 
 void FerrovoxAudioProcessor::applyHiss (float* left, float* right, int numSamples, const BlockValues& values) noexcept
 {
-    const float amount = params.hiss->load();
-
-    if (amount > 0.001f)
-        hiss.process (left, right, numSamples, amount, values.speed.hissSpeedFactor);
+    if (values.hiss > 0.001f)
+        hiss.process (left, right, numSamples, values.hiss, values.speed.hissSpeedFactor);
 }
 
 void FerrovoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -83,6 +83,7 @@ private:
         float drive = 0.0f;
         float warmth = 0.5f;
         float flutter = 0.0f;
+        float hiss = 0.0f;
         float outputGain = 1.0f;
         int tapeType = 0;
         bool autoGainOn = true;
