@@ -285,32 +285,5 @@ int jsonToTapeType (const juce::var& value)
     return (int) juce::jlimit (-1.0e6, 1.0e6, number);
 }
 
-bool writeTextFileSafely (const juce::File& file, const juce::String& text)
-{
-    if (file.isDirectory())
-        return false;
-
-    const auto temp = file.getSiblingFile ("." + file.getFileName() + ".tmp").getNonexistentSibling (false);
-
-    bool written = false;
-    {
-        juce::FileOutputStream stream (temp);
-        if (stream.openedOk())
-        {
-            written = stream.writeText (text, false, false, nullptr);
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-    }
-
-    const auto utf8Size = (juce::int64) text.getNumBytesAsUTF8();
-    written = written && temp.getSize() == utf8Size && temp.loadFileAsString() == text;
-
-    if (written && temp.replaceFileIn (file))
-        return true;
-
-    temp.deleteFile();
-    return false;
-}
 
 } // namespace ferrovox

@@ -63,9 +63,6 @@ float jsonToFloat (const juce::var& value);
     missing values read as 0. Out-of-range indices are kept (applying a preset clamps them). */
 int jsonToTapeType (const juce::var& value);
 
-/** Replaces `file` with `text` without ever leaving a partial file behind: the text goes to a
-    temporary file beside it, is read back and compared, and only then renamed over the target.
-    Returns false (and leaves the target as it was) when any step fails. */
-bool writeTextFileSafely (const juce::File& file, const juce::String& text);
+
 
 } // namespace ferrovox

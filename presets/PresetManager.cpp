@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "AtomicFile.h"
 #include "PresetFiles.h"
 #include "PresetParameters.h"
 #include "TapePatch.h"
@@ -107,7 +108,7 @@ void PresetManager::doExport (int shownId)
     dialogs->chooseFile ({ "Export Preset", TapePatch::suggestedFile (locations.exchangeFolder(), name), TapePatch::pattern, true },
                          [this, text, name] (const juce::File& file) {
                              rememberExchangeFolder (file);
-                             if (writeTextFileSafely (file, text))
+                             if (writeTextFileAtomically (file, text))
                                  dialogs->showMessage ("Export Successful", "\"" + name + "\" exported successfully!");
                              else
                                  dialogs->showMessage ("Export Failed",

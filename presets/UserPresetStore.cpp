@@ -1,5 +1,6 @@
 #include "UserPresetStore.h"
 
+#include "AtomicFile.h"
 #include "PresetFiles.h"
 
 namespace ferrovox
@@ -91,7 +92,7 @@ bool UserPresetStore::save (const CustomPresetList& presets) const
         lastBackup = backup;
     }
 
-    return writeTextFileSafely (file, toJson (presets));
+    return writeTextFileAtomically (file, toJson (presets));
 }
 
 } // namespace ferrovox

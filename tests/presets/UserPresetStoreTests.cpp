@@ -3,6 +3,7 @@
 
 #include "support/PresetTestHelpers.h"
 
+#include "presets/AtomicFile.h"
 #include "presets/PresetFiles.h"
 
 namespace ferrovox::test
@@ -226,12 +227,12 @@ TEST (SafeWrite, ReplacesTheFileAndLeavesTheOldOneWhenItCannotWrite)
     const auto file = folder.getChildFile ("target.json");
     ASSERT_TRUE (file.replaceWithText ("old"));
 
-    EXPECT_TRUE (writeTextFileSafely (file, juce::CharPointer_UTF8 ("new \xe2\x99\xa5")));
+    EXPECT_TRUE (writeTextFileAtomically (file, juce::CharPointer_UTF8 ("new \xe2\x99\xa5")));
     EXPECT_EQ (file.loadFileAsString(), juce::String (juce::CharPointer_UTF8 ("new \xe2\x99\xa5")));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
-    EXPECT_FALSE (writeTextFileSafely (folder, "a folder is not replaced"));
-    EXPECT_FALSE (writeTextFileSafely (folder.getChildFile ("missing/target.json"), "no folder"));
+    EXPECT_FALSE (writeTextFileAtomically (folder, "a folder is not replaced"));
+    EXPECT_FALSE (writeTextFileAtomically (folder.getChildFile ("missing/target.json"), "no folder"));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
     folder.deleteRecursively();

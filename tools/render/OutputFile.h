@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CheckedFileOutput.h"
+#include "presets/AtomicFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 // ferrovox-render: runs an audio file through the plug-in's own processor, offline.
 
-#include "CheckedFileOutput.h"
+#include "presets/AtomicFile.h"
 #include "DemoSignal.h"
 #include "InputAudio.h"
 #include "OutputFile.h"
@@ -445,7 +445,7 @@ bool prepareProcessor (FerrovoxAudioProcessor& processor, const RenderOptions& o
     Until `commit` succeeds, `abandon` (and every failure) removes the temporary. */
 struct OutputWriter
 {
-    CheckedFileOutput file;
+    ferrovox::CheckedFileOutput file;
     OutputAudio encoder;
     juce::String tempPath;
 
@@ -519,20 +519,18 @@ struct OutputWriter
         if (out.target.toStandardOutput)
             return 0;
 
+        bool folderSynced = false;
         {
-            // rename() replaces an existing OUT in one step: it is either the old file or the new one.
             SignalsHeld held;
-            if (std::rename (tempPath.toRawUTF8(), out.target.path.toRawUTF8()) != 0)
-            {
-                const juce::String reason = std::strerror (errno);
-                removeTemporary();
-                return fail ("cannot move the finished render into '" + out.target.path + "' (" + reason + ")" + out.keptNote);
-            }
+            juce::String reason;
+            const auto moved = ferrovox::moveIntoPlace (juce::File (tempPath), juce::File (out.target.path), reason, &folderSynced);
             haveTemporary = 0;
+            if (! moved)
+                return fail ("cannot move the finished render into '" + out.target.path + "' (" + reason + ")" + out.keptNote);
             copyForSignal (interruptedSuffix, sizeof (interruptedSuffix), "\n");
         }
 
-        if (! syncFolder (juce::File (out.target.folder)))
+        if (! folderSynced)
             printLine ("ferrovox-render: warning: could not sync the folder of '" + out.name + "' to the disk");
         return 0;
     }

@@ -1,12 +1,13 @@
-#include "CheckedFileOutput.h"
+#include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ferrovox::render
+namespace ferrovox
 {
 
 namespace
@@ -136,4 +137,40 @@ bool syncFolder (const juce::File& folder)
     return ::close (fd) == 0 && synced;
 }
 
-} // namespace ferrovox::render
+bool moveIntoPlace (const juce::File& temporary, const juce::File& target, juce::String& error, bool* folderSynced)
+{
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = std::strerror (errno);
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
+    }
+
+    const auto synced = syncFolder (target.getParentDirectory());
+    if (folderSynced != nullptr)
+        *folderSynced = synced;
+    return true;
+}
+
+bool writeTextFileAtomically (const juce::File& file, const juce::String& text)
+{
+    if (file.isDirectory())
+        return false;
+
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + ".tmp").getNonexistentSibling (false);
+    CheckedFileOutput output;
+    if (! output.open (temporary))
+        return false;
+
+    const auto written = output.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (! output.finish() || ! written)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    juce::String error;
+    return moveIntoPlace (temporary, file, error);
+}
+
+} // namespace ferrovox

@@ -4,7 +4,9 @@
 
 #include <memory>
 
-namespace ferrovox::render
+/** Files written so that a crash or a failure never leaves a half-written one in place of the
+    old: the user's presets, exported presets and the renderer's output all go through here. */
+namespace ferrovox
 {
 
 /** A new file written with plain system calls, every one of them checked: a failed or short
@@ -61,4 +63,16 @@ private:
 /** Syncs a folder, so that a rename inside it survives a crash; false when that fails. */
 bool syncFolder (const juce::File& folder);
 
-} // namespace ferrovox::render
+/** Puts a finished, synced temporary file in the place of `target` in one step (a rename, so
+    that `target` is either the old file or the new one), then syncs the folder. On failure the
+    temporary is removed, `target` is as it was and `error` has the system's reason. A folder
+    that cannot be synced is no failure; `folderSynced` (when given) tells. */
+bool moveIntoPlace (const juce::File& temporary, const juce::File& target, juce::String& error,
+                    bool* folderSynced = nullptr);
+
+/** Replaces `file` with `text` as UTF-8 through a temporary file beside it, written with every
+    write, the sync to the disk and the close checked, then moved into place. False, with
+    `file` untouched and no temporary left, when anything fails or `file` is a folder. */
+bool writeTextFileAtomically (const juce::File& file, const juce::String& text);
+
+} // namespace ferrovox
