@@ -161,7 +161,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     tapeSpeedValue = apvts.getRawParameterValue (ferrovox::ParamId::tapeSpeed);
 
     connectPresetControls();
-    rebuildPresetCombo();
+    presetControls.rebuildPresetCombo();
 
     sizeLimits.setSizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
     sizeLimits.setFixedAspectRatio (layout::aspectRatio);
@@ -373,7 +373,7 @@ void FerrovoxAudioProcessorEditor::timerCallback()
 
 void FerrovoxAudioProcessorEditor::tick (double elapsedMs)
 {
-    advanceABGlide();
+    presetControls.advanceABGlide();
     syncSelectors();
 
     const auto& feed = processor.getMeterFeed();

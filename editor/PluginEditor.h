@@ -91,18 +91,6 @@ public:
     /** Replaces the question whether the window can be seen (for tests); empty asks the window. */
     void setVisibilityProbe (std::function<bool()> probe) { visibilityProbe = std::move (probe); }
 
-    // Preset and A/B entry points (PluginEditorPresets.cpp), each handed to the preset controls.
-    void rebuildPresetCombo();
-    void applyPreset (int presetId);
-    void stepPreset (int delta);
-    void showSaveDialog();
-    void doExport();
-    void doImport();
-    void startABSwitch (int target);
-
-    /** Called first on every tick: advances a running A/B glide. */
-    void advanceABGlide();
-
     /** Writes a plain value to a parameter as one complete host gesture. */
     void setParameterAsGesture (const juce::String& parameterId, float plainValue);
 
