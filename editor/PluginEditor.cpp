@@ -67,6 +67,37 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     productLogoImage =
         juce::ImageFileFormat::loadFrom (BinaryData::product_logo_png, (size_t)BinaryData::product_logo_pngSize);
 
+    setUpKnobs();
+    setUpPresetRow();
+    setUpSwitches();
+    setUpInstruments();
+
+    connectPresetControls();
+    presetControls.rebuildPresetCombo();
+
+    sizeLimits.setSizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
+    sizeLimits.setFixedAspectRatio (layout::aspectRatio);
+    setConstrainer (&sizeLimits);
+    setResizable (true, true);
+
+    // The window opens at the size the user last chose, or at the design size, or smaller, so
+    // that all of it fits the display. The cached layers are first rendered at that size, not at
+    // the sizes the resize limits pass through on the way.
+    rememberedSize = ferrovox::RememberedEditorSize (presets.getLocations().presetsFile.getSiblingFile ("window.json"));
+    rememberedWidth = rememberedSize.load();
+    openedWidth = ferrovox::firstEditorWidth (displayArea.isEmpty() ? ferrovox::userAreaUnderPointer() : displayArea,
+                                              rememberedWidth);
+    layersMayBake = true;
+    setSize (openedWidth, openedWidth * layout::designHeight / layout::designWidth);
+
+    if (!faceplateRenderer.faceplate.isValid())
+        resized();
+
+    startTimer (tickIntervalMs);
+}
+
+void FerrovoxAudioProcessorEditor::setUpKnobs()
+{
     auto& apvts = processor.apvts;
     const auto knobList = knobs();
 
@@ -84,6 +115,12 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             apvts, kKnobParameters[i], *knobList[i]);
 
+    for (size_t i = 0; i < knobParameters.size(); ++i)
+        knobParameters[i] = apvts.getParameter (kKnobParameters[i]);
+}
+
+void FerrovoxAudioProcessorEditor::setUpPresetRow()
+{
     presetBox.setTextWhenNothingSelected (ferrovox::noPresetSelectedText());
     presetBox.setScrollWheelEnabled (true);
     presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0ead9));
@@ -112,6 +149,13 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     setUpSwitch (saveButton, "SAVE", 9.0f, 9.0f);
     setUpSwitch (exportButton, "EXP", 9.0f, 9.0f);
     setUpSwitch (importButton, "IMP", 9.0f, 9.0f);
+}
+
+void FerrovoxAudioProcessorEditor::setUpSwitches()
+{
+    // The selectors follow automation of tape type and speed: the tick reads these.
+    tapeTypeValue = processor.apvts.getRawParameterValue (ferrovox::ParamId::tapeType);
+    tapeSpeedValue = processor.apvts.getRawParameterValue (ferrovox::ParamId::tapeSpeed);
 
     const char* tapeSpeedTexts[] = {"7.5", "15", "30"};
 
@@ -133,7 +177,7 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     setUpSwitch (autoGainButton, "AUTO GAIN", 9.0f, 7.5f);
     autoGainButton.setClickingTogglesState (true);
     autoGainAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ferrovox::ParamId::autoGain, autoGainButton);
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, ferrovox::ParamId::autoGain, autoGainButton);
 
     const char* scopeModeTexts[] = {"SCOPE", "PHASE", "CORR", "XY"};
 
@@ -147,41 +191,15 @@ FerrovoxAudioProcessorEditor::FerrovoxAudioProcessorEditor (FerrovoxAudioProcess
     }
 
     scopeModeButtons[0].setToggleState (true, juce::dontSendNotification);
+}
 
+void FerrovoxAudioProcessorEditor::setUpInstruments()
+{
     contentLayer.addAndMakeVisible (scope);
     contentLayer.addAndMakeVisible (inputMeter);
     contentLayer.addAndMakeVisible (outputMeter);
     contentLayer.addAndMakeVisible (leftReel);
     contentLayer.addAndMakeVisible (rightReel);
-
-    for (size_t i = 0; i < knobParameters.size(); ++i)
-        knobParameters[i] = apvts.getParameter (kKnobParameters[i]);
-
-    tapeTypeValue = apvts.getRawParameterValue (ferrovox::ParamId::tapeType);
-    tapeSpeedValue = apvts.getRawParameterValue (ferrovox::ParamId::tapeSpeed);
-
-    connectPresetControls();
-    presetControls.rebuildPresetCombo();
-
-    sizeLimits.setSizeLimits (layout::minWidth, layout::minHeight, layout::maxWidth, layout::maxHeight);
-    sizeLimits.setFixedAspectRatio (layout::aspectRatio);
-    setConstrainer (&sizeLimits);
-    setResizable (true, true);
-
-    // The window opens at the size the user last chose, or at the design size, or smaller, so
-    // that all of it fits the display. The cached layers are first rendered at that size, not at
-    // the sizes the resize limits pass through on the way.
-    rememberedSize = ferrovox::RememberedEditorSize (presets.getLocations().presetsFile.getSiblingFile ("window.json"));
-    rememberedWidth = rememberedSize.load();
-    openedWidth = ferrovox::firstEditorWidth (displayArea.isEmpty() ? ferrovox::userAreaUnderPointer() : displayArea,
-                                              rememberedWidth);
-    layersMayBake = true;
-    setSize (openedWidth, openedWidth * layout::designHeight / layout::designWidth);
-
-    if (!faceplateRenderer.faceplate.isValid())
-        resized();
-
-    startTimer (tickIntervalMs);
 }
 
 FerrovoxAudioProcessorEditor::~FerrovoxAudioProcessorEditor()

@@ -158,6 +158,13 @@ public:
 
 private:
     void timerCallback() override;
+
+    // The constructor's parts, in the order the controls are added to the panel.
+    void setUpKnobs();
+    void setUpPresetRow();
+    void setUpSwitches();
+    void setUpInstruments();
+
     void bakeLayers (float density);
     float currentDensity();
     void showAgain();
