@@ -23,12 +23,12 @@ struct Window : juce::Component
 };
 
 /** Asks until the answer is `expected` (the server's news arrives with the event loop), at most
-    for about two seconds; returns the last answer. */
+    for about ten seconds (a loaded machine's X server can take a while); returns the last answer. */
 bool settlesTo (WindowVisibility& visibility, juce::Component& component, bool expected)
 {
     auto answer = !expected;
 
-    for (int i = 0; i < 40 && answer != expected; ++i)
+    for (int i = 0; i < 200 && answer != expected; ++i)
     {
         ferrovox::test::runMessageLoop (50);
         answer = visibility.canBeSeen (component);
