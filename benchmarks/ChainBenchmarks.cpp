@@ -208,6 +208,25 @@ void limiter (benchmark::State& state, double rate, int channels, Setting)
     reportRate (state, rate, kBlock);
 }
 
+/** The limiter on material that stays below its ceiling, as most programme does at the
+    defaults: the gain rests and whole blocks pass through the look-ahead line. */
+void limiterBelowCeiling (benchmark::State& state, double rate, int channels, Setting)
+{
+    ferrovox::LookAheadLimiter stage;
+    stage.prepare (rate);
+    const auto source = programme (channels, kBlock, rate);
+    juce::AudioBuffer<float> buffer (channels, kBlock);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        stage.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, kBlock);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    reportRate (state, rate, kBlock);
+}
+
 void feed (benchmark::State& state, double rate, int channels, Setting)
 {
     auto meterFeed = std::make_unique<ferrovox::MeterFeed>();
@@ -251,7 +270,8 @@ void registerAll()
     const std::pair<const char*, Body> bodies[] = {
         { "Chain", chain },           { "Stage/Oversampling", oversampling }, { "Stage/Saturation", saturation },
         { "Stage/DcBlocker", dcBlocker }, { "Stage/Tone", tone }, { "Stage/WowFlutter", wowFlutter },
-        { "Stage/Hiss", hiss },           { "Stage/Limiter", limiter }, { "Stage/Feed", feed },
+        { "Stage/Hiss", hiss },           { "Stage/Limiter", limiter }, { "Stage/LimiterBelowCeiling", limiterBelowCeiling },
+        { "Stage/Feed", feed },
     };
 
     for (const auto& [name, body] : bodies)

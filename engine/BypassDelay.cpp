@@ -1,5 +1,6 @@
 #include "BypassDelay.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace ferrovox
@@ -33,15 +34,19 @@ void BypassDelay::run (Sample* const* channels, int numChannels, int numSamples)
         auto* ring = line.getWritePointer (ch);
         int pos = position;
 
-        for (int i = 0; i < numSamples; ++i)
+        // In runs that end at the ring's end: each sample swaps places with the one it delays.
+        for (int i = 0; i < numSamples;)
         {
-            const float delayed = ring[pos];
-            ring[pos] = samples[i];
+            const int run = juce::jmin (numSamples - i, length - pos);
 
-            if constexpr (! std::is_const_v<Sample>)
-                samples[i] = delayed;
+            if constexpr (std::is_const_v<Sample>)
+                std::copy (samples + i, samples + i + run, ring + pos);
+            else
+                std::swap_ranges (samples + i, samples + i + run, ring + pos);
 
-            if (++pos == length)
+            i += run;
+            pos += run;
+            if (pos == length)
                 pos = 0;
         }
 

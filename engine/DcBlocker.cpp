@@ -19,10 +19,32 @@ void DcBlocker::reset() noexcept
 
 void DcBlocker::process (float* left, float* right, int numSamples) noexcept
 {
-    run (left, numSamples, states[0]);
+    if (right == nullptr)
+    {
+        run (left, numSamples, states[0]);
+        return;
+    }
 
-    if (right != nullptr)
-        run (right, numSamples, states[1]);
+    // Both channels in one loop: two independent chains side by side, each with the arithmetic
+    // of `run`.
+    const float r = pole;
+    float xl = states[0].x1, yl = states[0].y1;
+    float xr = states[1].x1, yr = states[1].y1;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        const float rt = right[i];
+        yl = (l - xl) + r * yl;
+        yr = (rt - xr) + r * yr;
+        left[i] = yl;
+        right[i] = yr;
+        xl = l;
+        xr = rt;
+    }
+
+    states[0] = { xl, yl };
+    states[1] = { xr, yr };
 }
 
 void DcBlocker::run (float* samples, int numSamples, State& state) const noexcept

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__GNUC__) || defined(__clang__)
  #define FERROVOX_ALWAYS_INLINE __attribute__ ((always_inline)) inline
@@ -58,6 +59,22 @@ struct Float4
     {
         return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
     }
+
+    /** One bit per lane (lane 0 lowest) where the mask is set. */
+    static int laneBits (Float4 mask) noexcept { return _mm_movemask_ps (mask.v); }
+
+    static Float4 bitOr (Float4 a, Float4 b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+
+    /** a > b ? a : b and a < b ? a : b, lane by lane (b when either is not a number). */
+    static Float4 maxOf (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    static Float4 minOf (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+
+    /** (a[i], a[j], b[k], b[l]). */
+    template <int i, int j, int k, int l>
+    static Float4 shuffle (Float4 a, Float4 b) noexcept
+    {
+        return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (l, k, j, i)) };
+    }
 #elif FERROVOX_FLOAT4_NEON
     float32x4_t v;
 
@@ -84,6 +101,29 @@ struct Float4
     static Float4 select (Float4 mask, Float4 a, Float4 b) noexcept
     {
         return { vbslq_f32 (vreinterpretq_u32_f32 (mask.v), a.v, b.v) };
+    }
+
+    static Float4 maxOf (Float4 a, Float4 b) noexcept { return select (lessThan (b, a), a, b); }
+    static Float4 minOf (Float4 a, Float4 b) noexcept { return select (lessThan (a, b), a, b); }
+    static Float4 bitOr (Float4 a, Float4 b) noexcept
+    {
+        return { vreinterpretq_f32_u32 (vorrq_u32 (vreinterpretq_u32_f32 (a.v), vreinterpretq_u32_f32 (b.v))) };
+    }
+
+    static int laneBits (Float4 mask) noexcept
+    {
+        const uint32x4_t m = vshrq_n_u32 (vreinterpretq_u32_f32 (mask.v), 31);
+        return (int) (vgetq_lane_u32 (m, 0) | (vgetq_lane_u32 (m, 1) << 1) | (vgetq_lane_u32 (m, 2) << 2)
+                      | (vgetq_lane_u32 (m, 3) << 3));
+    }
+
+    template <int i, int j, int k, int l>
+    static Float4 shuffle (Float4 a, Float4 b) noexcept
+    {
+        float x[4], y[4];
+        a.store (x);
+        b.store (y);
+        return set (x[i], x[j], y[k], y[l]);
     }
 #else
     float v[4];
@@ -135,7 +175,31 @@ struct Float4
         }
         return r;
     }
+
+    static Float4 maxOf (Float4 a, Float4 b) noexcept { return select (lessThan (b, a), a, b); }
+    static Float4 minOf (Float4 a, Float4 b) noexcept { return select (lessThan (a, b), a, b); }
+    static Float4 bitOr (Float4 a, Float4 b) noexcept { return select (a, a, b); }
+
+    static int laneBits (Float4 mask) noexcept
+    {
+        int bits = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            std::uint32_t m;
+            std::memcpy (&m, &mask.v[i], 4);
+            bits |= (int) (m >> 31) << i;
+        }
+        return bits;
+    }
+
+    template <int i, int j, int k, int l>
+    static Float4 shuffle (Float4 a, Float4 b) noexcept
+    {
+        return { { a.v[i], a.v[j], b.v[k], b.v[l] } };
+    }
 #endif
+
+    static constexpr int allLanes = 0xf;
 
     /** As std::clamp (x, lo, hi): lo when x < lo, hi when hi < x, else x (NaN stays NaN). */
     static Float4 clamp (Float4 x, Float4 lo, Float4 hi) noexcept

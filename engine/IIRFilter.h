@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Float4.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -106,6 +108,46 @@ public:
         IIRFilter& filter;
         const float b0, b1, b2, a1, a2;
         float s0, s1;
+    };
+
+    /** Two second-order filters stepped side by side in lanes 0 and 1 of a Float4 (lanes 2 and 3
+        repeat them and are ignored): lane for lane the arithmetic of Stepper. */
+    class PairStepper
+    {
+    public:
+        PairStepper (IIRFilter& first, IIRFilter& second) noexcept
+            : a (first), b (second),
+              b0 (lanes (first.c[0], second.c[0])), b1 (lanes (first.c[1], second.c[1])), b2 (lanes (first.c[2], second.c[2])),
+              a1 (lanes (first.c[3], second.c[3])), a2 (lanes (first.c[4], second.c[4])),
+              s0 (lanes (first.state[0], second.state[0])), s1 (lanes (first.state[1], second.state[1]))
+        {
+            jassert (first.order == 2 && second.order == 2);
+        }
+
+        Float4 next (Float4 x) noexcept
+        {
+            const auto y = (b0 * x) + s0;
+            s0 = (b1 * x) - (a1 * y) + s1;
+            s1 = (b2 * x) - (a2 * y);
+            return y;
+        }
+
+        void commit() noexcept
+        {
+            float v0[4], v1[4];
+            s0.store (v0);
+            s1.store (v1);
+            a.state = { v0[0], v1[0] };
+            b.state = { v0[1], v1[1] };
+        }
+
+    private:
+        static Float4 lanes (float first, float second) noexcept { return Float4::set (first, second, first, second); }
+
+        IIRFilter& a;
+        IIRFilter& b;
+        const Float4 b0, b1, b2, a1, a2;
+        Float4 s0, s1;
     };
 
     /** Runs two filters of the same order over two channels in one loop: the same arithmetic per

@@ -16,7 +16,10 @@ namespace ferrovox
     N as its latency.
 
     The peak of the window is kept as a sliding maximum (a deque of decreasing values over
-    preallocated storage), so the cost per sample does not depend on N.
+    preallocated storage), so the cost per sample does not depend on N. While the gain rests at
+    1 (or just below it, where the recovery stops) and nothing reaches above the ceiling, a block
+    only passes through the delay line (the gain computation gives the gain back unchanged there)
+    and the sliding maximum is refilled only when a block next needs it.
 */
 class LookAheadLimiter
 {
@@ -42,6 +45,17 @@ private:
     /** The largest |sample| of either channel among the last N written, `peak` included. */
     float slideWindow (float peak) noexcept;
 
+    /** True when neither the window nor the block holds a level above the ceiling and the gain
+        is where the release step leaves it unchanged: then every sample keeps the gain. */
+    bool blockHoldsTheGain (const float* left, const float* right, int numSamples) const noexcept;
+
+    /** The block at its constant gain: the samples only pass through the delay line. */
+    void passThrough (float* left, float* right, int numSamples) noexcept;
+
+    /** Refills the sliding maximum from the delay lines, as the per-sample updates would have
+        left it. */
+    void rebuildWindow() noexcept;
+
     int lookaheadSamples = 88;
     double sampleRate = 44100.0;
     int writePos = 0;
@@ -60,6 +74,10 @@ private:
     std::vector<Candidate> candidates;
     int front = 0, size = 0;
     long long sampleCount = 0;
+
+    /** Set by blocks that passed at constant gain: the deque is out of date (every level in the
+        window is at or below the ceiling) and is refilled before the next per-sample block. */
+    bool windowStale = false;
 };
 
 } // namespace ferrovox

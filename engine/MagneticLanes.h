@@ -195,8 +195,22 @@ FERROVOX_ALWAYS_INLINE V langevin (V u) noexcept
         sum = sum * v + V::broadcast (langevinSeries[n]);
 
     const auto one = V::broadcast (1.0f);
+    const auto inSeries = V::lessThan (V::abs (u), one);
+    const int seriesLanes = V::laneBits (inSeries);
+    if (seriesLanes == V::allLanes)
+        return u * sum; // the closed form is computed only where some lane takes it
+
     const auto closed = one / exactTanh (u) - one / u; // not a number at u = 0, where the series holds
-    return V::select (V::lessThan (V::abs (u), one), u * sum, closed);
+    return seriesLanes == 0 ? closed : V::select (inSeries, u * sum, closed);
+}
+
+/** Whether the bias pre-distortion leaves every input as it is: with a bias of +0 and a positive
+    finite scale its correction is a signed zero for finite x (0 x |x| gives the same sum: -0
+    becomes +0, everything else stays) and not a number for infinite x (as 0 x |x| is). */
+template <typename Float = float>
+FERROVOX_ALWAYS_INLINE bool biasIsIdentity (Float bias, Float biasScale) noexcept
+{
+    return bias == 0.0f && ! std::signbit (bias) && biasScale > 0.0f && biasScale <= std::numeric_limits<Float>::max();
 }
 
 /** The memoryless half of the magnetic model on every lane: the bias pre-distortion y, the field
@@ -209,11 +223,18 @@ FERROVOX_ALWAYS_INLINE void magneticDrive (V x, float bias, float biasScale, flo
     const float b = bias;
     const float k = saturation;
 
-    const auto xb = x + V::broadcast (0.3f * b);
-    const auto s = V::select (V::lessThan (V::broadcast (0.0f), xb), V::broadcast (1.0f), V::broadcast (-0.3f));
-    const auto odd = V::broadcast (0.15f * b) * xb * V::abs (xb);
-    const auto even = s * V::broadcast (0.4f) * V::broadcast (b) * xb * xb;
-    y = x + (odd + even) / V::broadcast (biasScale);
+    if (biasIsIdentity (b, biasScale))
+    {
+        y = x + V::broadcast (0.0f) * V::abs (x);
+    }
+    else
+    {
+        const auto xb = x + V::broadcast (0.3f * b);
+        const auto s = V::select (V::lessThan (V::broadcast (0.0f), xb), V::broadcast (1.0f), V::broadcast (-0.3f));
+        const auto odd = V::broadcast (0.15f * b) * xb * V::abs (xb);
+        const auto even = s * V::broadcast (0.4f) * V::broadcast (b) * xb * xb;
+        y = x + (odd + even) / V::broadcast (biasScale);
+    }
 
     field = V::broadcast (0.5f) * y;
 

@@ -58,9 +58,17 @@ inline MagneticDrive magneticDrive (float x, const MagneticConstants& c) noexcep
     const float k = c.saturation;
 
     // Asymmetric pre-distortion around x; the bias offset only shapes the correction.
-    const float xb = x + 0.3f * b;
-    const float s = xb > 0.0f ? 1.0f : -0.3f;
-    const float y = x + (0.15f * b * xb * std::abs (xb) + s * 0.4f * b * xb * xb) / c.biasScale;
+    float y;
+    if (lanes::biasIsIdentity (b, c.biasScale))
+    {
+        y = x + 0.0f * std::abs (x);
+    }
+    else
+    {
+        const float xb = x + 0.3f * b;
+        const float s = xb > 0.0f ? 1.0f : -0.3f;
+        y = x + (0.15f * b * xb * std::abs (xb) + s * 0.4f * b * xb * xb) / c.biasScale;
+    }
 
     const float h = 0.5f * y;
 

@@ -86,6 +86,134 @@ namespace
         }
         return x;
     }
+
+    /** Lanes with the number of stages fixed at compile time: the loops unroll and the states
+        stay in registers. The same operations in the same order as `cascade` on Lanes. */
+    template <int numStages, bool extraDirectStage>
+    struct FixedLanes
+    {
+        static bool fits (const Lanes& lanes) noexcept
+        {
+            return lanes.stages == numStages && lanes.extraDirectStage == extraDirectStage;
+        }
+
+        explicit FixedLanes (const Lanes& lanes) noexcept : directLanes (lanes.directLanes)
+        {
+            for (int k = 0; k < numStages; ++k)
+            {
+                coefficient[k] = lanes.coefficient[(size_t) k];
+                state[k] = lanes.state[(size_t) k];
+            }
+        }
+
+        void storeTo (Lanes& lanes) const noexcept
+        {
+            for (int k = 0; k < numStages; ++k)
+                lanes.state[(size_t) k] = state[k];
+        }
+
+        Float4 coefficient[(size_t) numStages];
+        Float4 state[(size_t) numStages];
+        Float4 directLanes;
+    };
+
+    template <int numStages, bool extraDirectStage>
+    FERROVOX_ALWAYS_INLINE Float4 cascade (FixedLanes<numStages, extraDirectStage>& lanes, Float4 x) noexcept
+    {
+        constexpr int common = extraDirectStage ? numStages - 1 : numStages;
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 16
+#endif
+        for (int k = 0; k < common; ++k)
+        {
+            const auto alpha = lanes.coefficient[k];
+            const auto output = alpha * x + lanes.state[k];
+            lanes.state[k] = x - alpha * output;
+            x = output;
+        }
+
+        if constexpr (extraDirectStage)
+        {
+            constexpr int k = numStages - 1;
+            const auto alpha = lanes.coefficient[k];
+            const auto output = alpha * x + lanes.state[k];
+            lanes.state[k] = x - alpha * output;
+            x = Float4::select (lanes.directLanes, output, x);
+        }
+        return x;
+    }
+
+    template <typename First, typename Second>
+    void upLoop (First& first, Second& second, const float* inL, const float* inR, float* outL, float* outR,
+                 int numChannels, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // The first stage gives (L 2i, L 2i + 1, R 2i, R 2i + 1).
+            const auto middle = cascade (first, Float4::set (inL[i], inL[i], inR[i], inR[i]));
+            const auto a = cascade (second, Float4::shuffle<0, 0, 2, 2> (middle, middle));
+            const auto b = cascade (second, Float4::shuffle<1, 1, 3, 3> (middle, middle));
+
+            Float4::shuffle<0, 1, 0, 1> (a, b).store (outL + 4 * i);
+            if (numChannels > 1)
+                Float4::shuffle<2, 3, 2, 3> (a, b).store (outR + 4 * i);
+        }
+    }
+
+    /** `delays` and `delaysFirst`: each stage's delayed outputs waiting for their next direct
+        output, in lanes 1 and 3. */
+    template <typename First, typename Second>
+    void downLoop (First& first, Second& second, const float* inL, const float* inR, float* outL, float* outR,
+                   Float4& delays, Float4& delaysFirst, int numChannels, int numSamples) noexcept
+    {
+        const auto half = Float4::broadcast (0.5f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l = Float4::load (inL + 4 * i);
+            const auto r = Float4::load (inR + 4 * i);
+            const auto a = cascade (second, Float4::shuffle<0, 1, 0, 1> (l, r)); // samples 4i, 4i + 1
+            const auto b = cascade (second, Float4::shuffle<2, 3, 2, 3> (l, r)); // samples 4i + 2, 4i + 3
+
+            // The middle rate's samples 2i and 2i + 1 of each channel: (delay + direct) x 0.5.
+            const auto previous = Float4::shuffle<1, 3, 1, 3> (delays, a); // dL, dR, aL, aR
+            const auto direct = Float4::shuffle<0, 2, 0, 2> (a, b);        // aL, aR, bL, bR
+            const auto middle = (Float4::shuffle<0, 2, 1, 3> (previous, previous) + Float4::shuffle<0, 2, 1, 3> (direct, direct))
+                              * half;
+            delays = b;
+
+            const auto c = cascade (first, middle);
+            const auto out = (Float4::shuffle<1, 1, 3, 3> (delaysFirst, delaysFirst) + Float4::shuffle<0, 0, 2, 2> (c, c)) * half;
+            delaysFirst = c;
+
+            float values[4];
+            out.store (values);
+            outL[i] = values[0];
+            if (numChannels > 1)
+                outR[i] = values[2];
+        }
+    }
+
+    /** Runs `loop` with the stage counts fixed at compile time when they are the ones the design
+        gives (first, second), else with the general lanes. */
+    template <int firstStages, bool firstExtra, int secondStages, bool secondExtra, typename Loop>
+    void withFixedLanes (Lanes& first, Lanes& second, Loop&& loop) noexcept
+    {
+        using A = FixedLanes<firstStages, firstExtra>;
+        using B = FixedLanes<secondStages, secondExtra>;
+        if (A::fits (first) && B::fits (second))
+        {
+            A a (first);
+            B b (second);
+            loop (a, b);
+            a.storeTo (first);
+            b.storeTo (second);
+        }
+        else
+        {
+            loop (first, second);
+        }
+    }
 } // namespace
 
 void Oversampler::Stage::design (float transitionUp, float stopbandUp, float transitionDown, float stopbandDown)
@@ -126,60 +254,71 @@ void Oversampler::Stage::reset() noexcept
     delayDown = {};
 }
 
-void Oversampler::Stage::up (const float* const* input, int numChannels, int numSamples) noexcept
+// Both stages run in one loop: the first stage's chains for the next input sample overlap the
+// second stage's for this one. Every filter sees the same values in the same order as when the
+// stages run one after the other, and each stage's states are stored and snapped at the end of
+// the block as before (a snap only ever affects the next block).
+
+void Oversampler::upBoth (const float* inL, const float* inR, int numChannels, int numSamples) noexcept
 {
-    auto lanes = loadLanes (upPath.coefficients, upPath.directStages, upPath.delayedStages, upPath.state, numChannels);
-    const float* inL = input[0];
-    const float* inR = input[numChannels > 1 ? 1 : 0];
-    float* outL = buffer.getWritePointer (0);
-    float* outR = buffer.getWritePointer (numChannels > 1 ? 1 : 0);
-    float values[4];
+    auto& first = stages[0];
+    auto& second = stages[1];
+    auto finish = [numChannels] (auto& path, const Lanes& lanes) {
+        storeLanes (lanes, path.directStages, path.delayedStages, path.state, numChannels);
+        snapStatesToZero (path.state);
+    };
+    auto lanes0 = loadLanes (first.upPath.coefficients, first.upPath.directStages, first.upPath.delayedStages,
+                             first.upPath.state, numChannels);
+    auto lanes1 = loadLanes (second.upPath.coefficients, second.upPath.directStages, second.upPath.delayedStages,
+                             second.upPath.state, numChannels);
+    float* outL = second.buffer.getWritePointer (0);
+    float* outR = second.buffer.getWritePointer (numChannels > 1 ? 1 : 0);
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        cascade (lanes, Float4::set (inL[i], inL[i], inR[i], inR[i])).store (values);
-        outL[2 * i] = values[0];
-        outL[2 * i + 1] = values[1];
-        if (numChannels > 1)
-        {
-            outR[2 * i] = values[2];
-            outR[2 * i + 1] = values[3];
-        }
-    }
+    // The design gives seven coefficients for the first stage and five for the second.
+    withFixedLanes<4, true, 3, true> (lanes0, lanes1, [&] (auto& first0, auto& second1) {
+        upLoop (first0, second1, inL, inR, outL, outR, numChannels, numSamples);
+    });
 
-    storeLanes (lanes, upPath.directStages, upPath.delayedStages, upPath.state, numChannels);
-    snapStatesToZero (upPath.state);
+    finish (first.upPath, lanes0);
+    finish (second.upPath, lanes1);
 }
 
-void Oversampler::Stage::down (float* const* output, int numChannels, int numSamples) noexcept
+void Oversampler::downBoth (float* outL, float* outR, int numChannels, int numSamples) noexcept
 {
-    auto lanes = loadLanes (downPath.coefficients, downPath.directStages, downPath.delayedStages, downPath.state,
-                            numChannels);
-    const float* inL = buffer.getReadPointer (0);
-    const float* inR = buffer.getReadPointer (numChannels > 1 ? 1 : 0);
-    float* outL = output[0];
-    float* outR = output[numChannels > 1 ? 1 : 0];
-    float delayL = delayDown[0], delayR = delayDown[1];
+    auto& first = stages[0];
+    auto& second = stages[1];
+    auto finish = [numChannels] (auto& path, const Lanes& lanes) {
+        storeLanes (lanes, path.directStages, path.delayedStages, path.state, numChannels);
+        snapStatesToZero (path.state);
+    };
+    auto lanes0 = loadLanes (first.downPath.coefficients, first.downPath.directStages, first.downPath.delayedStages,
+                             first.downPath.state, numChannels);
+    auto lanes1 = loadLanes (second.downPath.coefficients, second.downPath.directStages, second.downPath.delayedStages,
+                             second.downPath.state, numChannels);
+    const float* inL = second.buffer.getReadPointer (0);
+    const float* inR = second.buffer.getReadPointer (numChannels > 1 ? 1 : 0);
+
+    // The second stage's delayed outputs waiting for their next direct output, in lanes 1 and 3.
+    auto delays = Float4::set (0.0f, second.delayDown[0], 0.0f, second.delayDown[1]);
+    auto delaysFirst = Float4::set (0.0f, first.delayDown[0], 0.0f, first.delayDown[1]);
+
+    // The design gives six coefficients for the first stage and four for the second.
+    withFixedLanes<3, false, 2, false> (lanes0, lanes1, [&] (auto& first0, auto& second1) {
+        downLoop (first0, second1, inL, inR, outL, outR, delays, delaysFirst, numChannels, numSamples);
+    });
+
     float values[4];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        cascade (lanes, Float4::set (inL[2 * i], inL[2 * i + 1], inR[2 * i], inR[2 * i + 1])).store (values);
-        outL[i] = (delayL + values[0]) * 0.5f;
-        delayL = values[1];
-        if (numChannels > 1)
-        {
-            outR[i] = (delayR + values[2]) * 0.5f;
-            delayR = values[3];
-        }
-    }
-
-    delayDown[0] = delayL;
+    delays.store (values);
+    second.delayDown[0] = values[1];
     if (numChannels > 1)
-        delayDown[1] = delayR;
+        second.delayDown[1] = values[3];
+    delaysFirst.store (values);
+    first.delayDown[0] = values[1];
+    if (numChannels > 1)
+        first.delayDown[1] = values[3];
 
-    storeLanes (lanes, downPath.directStages, downPath.delayedStages, downPath.state, numChannels);
-    snapStatesToZero (downPath.state);
+    finish (second.downPath, lanes1);
+    finish (first.downPath, lanes0);
 }
 
 void Oversampler::prepare (int numChannels, int maxBlockSize)
@@ -209,12 +348,7 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
     const int numChannels = juce::jmin ((int) input.getNumChannels(), channels);
     const int numSamples = (int) input.getNumSamples();
 
-    const float* in[2] = { input.getChannelPointer (0), input.getChannelPointer (numChannels > 1 ? 1 : 0) };
-    stages[0].up (in, numChannels, numSamples);
-
-    const float* middle[2] = { stages[0].buffer.getReadPointer (0),
-                               stages[0].buffer.getReadPointer (numChannels > 1 ? 1 : 0) };
-    stages[1].up (middle, numChannels, numSamples * 2);
+    upBoth (input.getChannelPointer (0), input.getChannelPointer (numChannels > 1 ? 1 : 0), numChannels, numSamples);
 
     return juce::dsp::AudioBlock<float> (stages[1].buffer)
         .getSubsetChannelBlock (0, (size_t) numChannels)
@@ -226,11 +360,7 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noex
     const int numChannels = juce::jmin ((int) output.getNumChannels(), channels);
     const int numSamples = (int) output.getNumSamples();
 
-    float* middle[2] = { stages[0].buffer.getWritePointer (0), stages[0].buffer.getWritePointer (numChannels > 1 ? 1 : 0) };
-    stages[1].down (middle, numChannels, numSamples * 2);
-
-    float* out[2] = { output.getChannelPointer (0), output.getChannelPointer (numChannels > 1 ? 1 : 0) };
-    stages[0].down (out, numChannels, numSamples);
+    downBoth (output.getChannelPointer (0), output.getChannelPointer (numChannels > 1 ? 1 : 0), numChannels, numSamples);
 }
 
 } // namespace ferrovox

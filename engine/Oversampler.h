@@ -14,7 +14,8 @@ namespace ferrovox
     tiny filter states to zero at the end of every block.
 
     Where JUCE runs each channel's direct and delayed allpass paths one after the other, this
-    runs all four chains (left and right, direct and delayed) side by side in one vector.
+    runs all four chains (left and right, direct and delayed) side by side in one vector, and
+    both stages of a direction in one loop, so that their chains overlap.
 */
 class Oversampler
 {
@@ -45,9 +46,6 @@ private:
         void prepare (int numChannels, int maxInputSize);
         void reset() noexcept;
 
-        void up (const float* const* input, int numChannels, int numSamples) noexcept;
-        void down (float* const* output, int numChannels, int numSamples) noexcept;
-
         struct Path
         {
             std::vector<float> coefficients;
@@ -59,6 +57,10 @@ private:
         std::array<float, 2> delayDown {};
         juce::AudioBuffer<float> buffer;
     };
+
+    /** Both stages up, then both down, each in one loop over the host-rate block. */
+    void upBoth (const float* inL, const float* inR, int numChannels, int numSamples) noexcept;
+    void downBoth (float* outL, float* outR, int numChannels, int numSamples) noexcept;
 
     std::array<Stage, 2> stages;
     int channels = 2;

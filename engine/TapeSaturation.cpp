@@ -147,46 +147,75 @@ void TapeSaturation::processStereo (float* left, float* right, int numSamples, c
     float* fieldSide = work[4].data();
     float* anhystereticSide = work[5].data();
 
-    // Emphasis, then mid and side in place of left and right.
-    IIRFilter::processPair (preEmphasis[0], preEmphasis[1], left, right, n);
+    // Emphasis, then mid and side in place of left and right: left and right in the lanes of
+    // one vector, (l + r) x 0.5 and (l - r) x 0.5 = (l + -r) x 0.5 from it.
+    {
+        IIRFilter::PairStepper pre (preEmphasis[0], preEmphasis[1]);
+        const auto half = Float4::broadcast (0.5f);
+        const auto signs = Float4::set (1.0f, -1.0f, 1.0f, -1.0f);
 
-    const auto half = Float4::broadcast (0.5f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const auto l = Float4::load (left + i);
-        const auto r = Float4::load (right + i);
-        ((l + r) * half).store (left + i);
-        ((l - r) * half).store (right + i);
-    }
-    for (; i < n; ++i)
-    {
-        const float l = left[i], r = right[i];
-        left[i] = (l + r) * 0.5f;
-        right[i] = (l - r) * 0.5f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto y = pre.next (Float4::set (left[i], right[i], left[i], right[i]));
+            float values[4];
+            ((Float4::shuffle<0, 0, 0, 0> (y, y) + Float4::shuffle<1, 1, 1, 1> (y, y) * signs) * half).store (values);
+            left[i] = values[0];
+            right[i] = values[1];
+        }
+
+        pre.commit();
     }
 
     drive (left, n, midConstants, yMid, fieldMid, anhystereticMid);
     drive (right, n, sideConstants, ySide, fieldSide, anhystereticSide);
 
-    // The memory of both components, back to left and right, and the de-emphasis: three
-    // independent chains side by side.
-    IIRFilter::Stepper deL (deEmphasis[0]), deR (deEmphasis[1]);
-    MagneticState mid { hysteresisState[0], hysteresisState[1] };
-    MagneticState side { hysteresisState[2], hysteresisState[3] };
+    // The memory of both components, back to left and right, and the de-emphasis, with mid and
+    // side (then left and right) in lanes 0 and 1 of one vector: lane for lane the arithmetic of
+    // magneticStep, magneticOutput and the filters' Stepper.
+    auto pairOf = [] (float a, float b) { return Float4::set (a, b, a, b); };
+    const auto zero = Float4::broadcast (0.0f);
+    const auto two = Float4::broadcast (2.0f), minusTwo = Float4::broadcast (-2.0f);
+    const auto width = pairOf (midConstants.width, sideConstants.width);
+    const auto negativeWidth = pairOf (-midConstants.width, -sideConstants.width);
+    const auto k = pairOf (midConstants.saturation, sideConstants.saturation);
+    const auto negativeK = pairOf (-midConstants.saturation, -sideConstants.saturation);
+    const auto keep = pairOf (1.0f - midConstants.blend, 1.0f - sideConstants.blend);
+    const auto blend = pairOf (midConstants.blend, sideConstants.blend);
+    const auto sumSigns = Float4::set (1.0f, -1.0f, 1.0f, -1.0f);
 
-    for (i = 0; i < n; ++i)
+    IIRFilter::PairStepper de (deEmphasis[0], deEmphasis[1]);
+    auto m = pairOf (hysteresisState[0], hysteresisState[2]);
+    auto h = pairOf (hysteresisState[1], hysteresisState[3]);
+
+    for (int i = 0; i < n; ++i)
     {
-        const float rMid = magneticOutput (yMid[i], magneticStep (mid, fieldMid[i], anhystereticMid[i], midConstants), midConstants);
-        const float rSide = magneticOutput (ySide[i], magneticStep (side, fieldSide[i], anhystereticSide[i], sideConstants),
-                                            sideConstants);
-        left[i] = deL.next (rMid + rSide);
-        right[i] = deR.next (rMid - rSide);
+        const auto field = pairOf (fieldMid[i], fieldSide[i]);
+        const auto dH = field - h;
+        const auto delta = Float4::select (Float4::greaterOrEqual (dH, zero), width, negativeWidth);
+        const auto slope = (pairOf (anhystereticMid[i], anhystereticSide[i]) - m) / delta;
+
+        // m + -2 dH below slope -2, m + 2 dH above slope 2, else m + slope dH: the clamped
+        // slope in the one product; then the clamp to -k..k. minOf (hi, maxOf (lo, x)) is
+        // std::clamp (x, lo, hi), NaN included.
+        const auto moved = m + Float4::minOf (two, Float4::maxOf (minusTwo, slope)) * dH;
+        m = Float4::minOf (k, Float4::maxOf (negativeK, moved));
+        h = field;
+
+        // (rMid, rSide) to (rMid + rSide, rMid - rSide): a - b is a + (-b).
+        const auto r = pairOf (yMid[i], ySide[i]) * keep + (m / k) * blend;
+        const auto y = de.next (Float4::shuffle<0, 0, 0, 0> (r, r) + Float4::shuffle<1, 1, 1, 1> (r, r) * sumSigns);
+
+        float out[4];
+        y.store (out);
+        left[i] = out[0];
+        right[i] = out[1];
     }
 
-    deL.commit();
-    deR.commit();
-    hysteresisState = { mid.magnetisation, mid.field, side.magnetisation, side.field };
+    de.commit();
+    float mValues[4], hValues[4];
+    m.store (mValues);
+    h.store (hValues);
+    hysteresisState = { mValues[0], hValues[0], mValues[1], hValues[1] };
 }
 
 } // namespace ferrovox

@@ -85,6 +85,25 @@ void ToneStage::process (float* left, float* right, int numSamples, bool tapeEng
             filters[0].process (left, numSamples);
     };
 
+    // Stereo without the first-order lowpass: the head bump (when it is on), the shelf and the
+    // gain in one loop, left and right in the lanes of one vector.
+    if (right != nullptr && ! (tapeEngaged && lowpassEnabled) && warmthShelf[0].getOrder() == 2
+        && warmthShelf[1].getOrder() == 2)
+    {
+        if (! tapeEngaged)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                headBump[(size_t) ch].reset();
+                tapeLowpass[(size_t) ch].reset();
+            }
+
+        if (tapeEngaged && headBumpEnabled)
+            processStereo<true> (left, right, numSamples, gain);
+        else
+            processStereo<false> (left, right, numSamples, gain);
+        return;
+    }
+
     if (tapeEngaged)
     {
         if (headBumpEnabled)
@@ -105,6 +124,29 @@ void ToneStage::process (float* left, float* right, int numSamples, bool tapeEng
     juce::FloatVectorOperations::multiply (left, gain, numSamples);
     if (right != nullptr)
         juce::FloatVectorOperations::multiply (right, gain, numSamples);
+}
+
+template <bool withHeadBump>
+void ToneStage::processStereo (float* left, float* right, int numSamples, float gain) noexcept
+{
+    IIRFilter::PairStepper bump (headBump[0], headBump[1]);
+    IIRFilter::PairStepper shelf (warmthShelf[0], warmthShelf[1]);
+    const auto g = Float4::broadcast (gain);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = Float4::set (left[i], right[i], left[i], right[i]);
+        if constexpr (withHeadBump)
+            x = bump.next (x);
+        float values[4];
+        (shelf.next (x) * g).store (values);
+        left[i] = values[0];
+        right[i] = values[1];
+    }
+
+    if constexpr (withHeadBump)
+        bump.commit();
+    shelf.commit();
 }
 
 } // namespace ferrovox

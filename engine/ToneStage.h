@@ -50,6 +50,10 @@ public:
     bool isLowpassEnabled() const noexcept { return lowpassEnabled; }
 
 private:
+    /** Stereo: the head bump when asked, the warmth shelf and the gain in one loop. */
+    template <bool withHeadBump>
+    void processStereo (float* left, float* right, int numSamples, float gain) noexcept;
+
     double sampleRate = 44100.0;
 
     std::array<IIRFilter, 2> headBump;

@@ -87,6 +87,8 @@ namespace
         {
             return { lanes::select<Avx2Bits> (mask.v, a.v, b.v) };
         }
+        static int laneBits (Float8 mask) noexcept { return _mm256_movemask_ps (mask.v); }
+        static constexpr int allLanes = 0xff;
     };
 
     // Outside the class: GCC does not give friends defined inside it the file's target options.

@@ -214,3 +214,46 @@ TEST (LookAheadLimiter, SlidingMaximumMatchesTheFullScan)
                 EXPECT_EQ (r1, r2) << name;
             }
 }
+
+TEST (LookAheadLimiter, QuietStretchesAfterLimitingMatchTheFullScan)
+{
+    // Loud bursts, then long quiet stretches in which the gain recovers and comes to rest just
+    // below 1, where whole blocks pass at a constant gain; levels exactly at the ceiling, and a
+    // burst that returns within a block.
+    const int n = 120000;
+    auto signal = [] (int i) {
+        const float tone = 0.5f * std::sin (0.05f * (float) i);
+        if (i < 500 || (i >= 90000 && i < 90007))
+            return 4.0f * tone;
+        if (i >= 60000 && i < 61000)
+            return i % 2 == 0 ? 0.95f : -0.95f;
+        return tone;
+    };
+
+    for (int channels : { 1, 2 })
+    {
+        LookAheadLimiter fast;
+        reference::ScanningLimiter scan;
+        fast.prepare (48000.0);
+        scan.prepare (48000.0);
+
+        std::vector<float> l1 ((size_t) n), r1 ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            l1[(size_t) i] = signal (i);
+            r1[(size_t) i] = -0.8f * signal (i);
+        }
+        auto l2 = l1, r2 = r1;
+
+        for (int start = 0, block = 1; start < n; start += block, block = block % 700 + 61)
+        {
+            const int len = std::min (block, n - start);
+            fast.process (l1.data() + start, channels > 1 ? r1.data() + start : nullptr, len);
+            scan.process (l2.data() + start, channels > 1 ? r2.data() + start : nullptr, len);
+        }
+        EXPECT_EQ (l1, l2) << channels << " channels";
+        EXPECT_EQ (r1, r2) << channels << " channels";
+        EXPECT_LT (fast.getGain(), 1.0f) << "the recovery rests just below 1";
+        EXPECT_GT (fast.getGain(), 0.9999f);
+    }
+}

@@ -287,3 +287,59 @@ TEST (TapeHiss, MonoRunsOnlyTheLeftGenerator)
     hissFrom (fresh, 1000, 0.5f, 1.0f, &rightB);
     EXPECT_EQ (rightA, rightB);
 }
+
+TEST (TapeHiss, SeededNoiseIsTheGeneratorsSequenceFilteredInFloat)
+{
+    // Bit for bit: each channel's 2 nextFloat() - 1 from juce::Random with its seed, the pink
+    // filter in float and JUCE's own biquad highpass, added to the input; mono and stereo, over
+    // blocks of changing size.
+    constexpr double rate = 48000.0;
+    constexpr float amount = 0.7f, speedFactor = 1.5f;
+    const float level = TapeHiss::levelFor (amount, speedFactor);
+
+    for (int channels : { 1, 2 })
+    {
+        TapeHiss hiss;
+        hiss.prepare (rate);
+        hiss.seed (41, 42);
+
+        const int n = 6000;
+        std::vector<float> left ((size_t) n), right ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = 0.3f * std::sin (0.01f * (float) i);
+            right[(size_t) i] = -0.2f * std::sin (0.013f * (float) i);
+        }
+        auto expectedLeft = left, expectedRight = right;
+
+        for (int start = 0, block = 1; start < n; start += block, block = block % 500 + 47)
+        {
+            const int len = std::min (block, n - start);
+            hiss.process (left.data() + start, channels > 1 ? right.data() + start : nullptr, len, amount, speedFactor);
+        }
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            juce::Random random (ch == 0 ? 41 : 42);
+            juce::dsp::IIR::Filter<float> highpass (juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 400.0f, 0.7f));
+            float p[7] {};
+            auto& expected = ch == 0 ? expectedLeft : expectedRight;
+            for (auto& x : expected)
+            {
+                const float white = 2.0f * random.nextFloat() - 1.0f;
+                p[0] = 0.99886f * p[0] + 0.0555179f * white;
+                p[1] = 0.99332f * p[1] + 0.0750759f * white;
+                p[2] = 0.96900f * p[2] + 0.1538520f * white;
+                p[3] = 0.86650f * p[3] + 0.3104856f * white;
+                p[4] = 0.55000f * p[4] + 0.5329522f * white;
+                p[5] = -0.7616f * p[5] - 0.0168980f * white;
+                const float pink = (p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + 0.5362f * white) * 0.11f;
+                p[6] = 0.115926f * white;
+                x += highpass.processSample (pink) * level;
+            }
+        }
+
+        EXPECT_EQ (left, expectedLeft) << channels << " channels";
+        EXPECT_EQ (right, expectedRight) << channels << " channels";
+    }
+}
