@@ -1,6 +1,7 @@
 // Ferrovox against a peer tape plug-in, both hosted as LV2 through JUCE's own hosting, on the
-// same generated signal: stereo, block 512. Prints each one's speed as a multiple of real time,
-// the ratio at 48 kHz, and Ferrovox's cost per second of audio at other rates relative to 48 kHz.
+// same generated signal, stereo: at 48 kHz with blocks of 512, 44.1 kHz with blocks of 64 and
+// 96 kHz with blocks of 256. Prints each one's speed as a multiple of real time and the ratios,
+// and Ferrovox's cost per second of audio at other rates relative to 48 kHz (blocks of 512).
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,6 +16,19 @@
 namespace
 {
 constexpr int kBlock = 512;
+
+/** The rates and block sizes at which Ferrovox and the peer are compared. */
+struct Setting
+{
+    double rate;
+    int block;
+};
+constexpr Setting kPeerSettings[] = { { 48000.0, 512 }, { 44100.0, 64 }, { 96000.0, 256 } };
+
+std::string settingName (const Setting& setting)
+{
+    return std::to_string ((int) setting.rate) + "Hz/" + std::to_string (setting.block);
+}
 constexpr const char* kPeerUri = "http://calf.sourceforge.net/plugins/TapeSimulator";
 
 struct Hosted
@@ -24,7 +38,7 @@ struct Hosted
     juce::String error;
 };
 
-Hosted load (const juce::String& uri, double rate)
+Hosted load (const juce::String& uri, double rate, int blockSize)
 {
     Hosted hosted;
     hosted.format = std::make_unique<juce::LV2PluginFormat>();
@@ -38,11 +52,11 @@ Hosted load (const juce::String& uri, double rate)
         return hosted;
     }
 
-    hosted.instance = hosted.format->createInstanceFromDescription (*types[0], rate, kBlock, hosted.error);
+    hosted.instance = hosted.format->createInstanceFromDescription (*types[0], rate, blockSize, hosted.error);
     if (hosted.instance != nullptr)
     {
         hosted.instance->enableAllBuses();
-        hosted.instance->prepareToPlay (rate, kBlock);
+        hosted.instance->prepareToPlay (rate, blockSize);
     }
     return hosted;
 }
@@ -65,9 +79,9 @@ juce::AudioBuffer<float> programme (double rate)
     return buffer;
 }
 
-void run (benchmark::State& state, const juce::String& uri, double rate)
+void run (benchmark::State& state, const juce::String& uri, double rate, int blockSize = kBlock)
 {
-    auto hosted = load (uri, rate);
+    auto hosted = load (uri, rate, blockSize);
     if (hosted.instance == nullptr)
     {
         state.SkipWithError (hosted.error.toRawUTF8());
@@ -77,7 +91,7 @@ void run (benchmark::State& state, const juce::String& uri, double rate)
     // JUCE's LV2 host rebuilds the plug-in when preparing: one block settles everything.
     const auto source = programme (rate);
     juce::AudioBuffer<float> block (juce::jmax (2, hosted.instance->getTotalNumInputChannels(),
-                                                hosted.instance->getTotalNumOutputChannels()), kBlock);
+                                                hosted.instance->getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
     block.clear();
     hosted.instance->processBlock (block, midi);
@@ -86,14 +100,14 @@ void run (benchmark::State& state, const juce::String& uri, double rate)
     for (auto _ : state)
     {
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, source, ch, position, kBlock);
-        position = (position + kBlock) % source.getNumSamples();
+            block.copyFrom (ch, 0, source, ch, position, blockSize);
+        position = (position + blockSize) % source.getNumSamples();
         midi.clear();
         hosted.instance->processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
     }
 
-    const auto frames = (double) state.iterations() * kBlock;
+    const auto frames = (double) state.iterations() * blockSize;
     state.counters["x_realtime"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
     state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     hosted.instance->releaseResources();
@@ -146,9 +160,14 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
-    benchmark::RegisterBenchmark ("Peer/Ferrovox/48000Hz", [] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, 48000.0); });
-    benchmark::RegisterBenchmark ("Peer/CalfTapeSimulator/48000Hz", [] (benchmark::State& s) { run (s, kPeerUri, 48000.0); });
-    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    for (const auto& setting : kPeerSettings)
+    {
+        benchmark::RegisterBenchmark (("Peer/Ferrovox/" + settingName (setting)).c_str(),
+                                      [setting] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, setting.rate, setting.block); });
+        benchmark::RegisterBenchmark (("Peer/CalfTapeSimulator/" + settingName (setting)).c_str(),
+                                      [setting] (benchmark::State& s) { run (s, kPeerUri, setting.rate, setting.block); });
+    }
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
         benchmark::RegisterBenchmark (("Rate/Ferrovox/" + std::to_string ((int) rate) + "Hz").c_str(),
                                       [rate] (benchmark::State& s) { run (s, FERROVOX_LV2_URI, rate); });
 
@@ -168,21 +187,25 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    // Every run processes blocks of 512 frames, so time per iteration / block duration is the
-    // cost per second of audio.
-    auto costPerAudioSecond = [&] (const std::string& name, double rate) {
-        return reporter.secondsFor (name) / (kBlock / rate);
+    // Time per iteration / block duration is the cost per second of audio.
+    auto costPerAudioSecond = [&] (const std::string& name, double rate, int blockSize = kBlock) {
+        return reporter.secondsFor (name) / (blockSize / rate);
     };
 
-    const double ours = costPerAudioSecond ("Peer/Ferrovox/48000Hz", 48000.0);
-    const double peer = costPerAudioSecond ("Peer/CalfTapeSimulator/48000Hz", 48000.0);
-    std::printf ("\nstereo, 48 kHz, block 512, default parameters\n");
-    if (ours > 0.0)
-        std::printf ("  Ferrovox               %8.1fx real time\n", 1.0 / ours);
-    if (peer > 0.0)
-        std::printf ("  Calf Tape Simulator    %8.1fx real time\n", 1.0 / peer);
-    if (ours > 0.0 && peer > 0.0)
-        std::printf ("  Ferrovox is %.2fx as fast as Calf Tape Simulator\n", peer / ours);
+    for (const auto& setting : kPeerSettings)
+    {
+        const double ours = costPerAudioSecond ("Peer/Ferrovox/" + settingName (setting), setting.rate, setting.block);
+        const double peer = costPerAudioSecond ("Peer/CalfTapeSimulator/" + settingName (setting), setting.rate, setting.block);
+        std::printf ("\nstereo, %.1f kHz, block %d, default parameters\n", setting.rate / 1000.0, setting.block);
+        if (ours > 0.0)
+            std::printf ("  Ferrovox               %8.1fx real time\n", 1.0 / ours);
+        if (peer > 0.0)
+            std::printf ("  Calf Tape Simulator    %8.1fx real time\n", 1.0 / peer);
+        if (ours > 0.0 && peer > 0.0)
+            std::printf ("  Ferrovox is %.2fx as fast as Calf Tape Simulator\n", peer / ours);
+    }
+
+    const double ours = costPerAudioSecond ("Rate/Ferrovox/48000Hz", 48000.0);
 
     if (ours > 0.0)
     {
