@@ -190,12 +190,15 @@ void hiss (benchmark::State& state, double rate, int channels, Setting setting)
     reportRate (state, rate, kBlock);
 }
 
-void limiter (benchmark::State& state, double rate, int channels, Setting)
+/** The limiter on the programme at a gain: three times over the ceiling it limits all the way;
+    at unit gain the material stays below its ceiling, as most programme does at the defaults, so
+    the gain rests and whole blocks pass through the look-ahead line. */
+void runLimiter (benchmark::State& state, double rate, int channels, float gain)
 {
     ferrovox::LookAheadLimiter stage;
     stage.prepare (rate);
     auto source = programme (channels, kBlock, rate);
-    source.applyGain (3.0f);
+    source.applyGain (gain);
     juce::AudioBuffer<float> buffer (channels, kBlock);
 
     for (auto _ : state)
@@ -208,23 +211,11 @@ void limiter (benchmark::State& state, double rate, int channels, Setting)
     reportRate (state, rate, kBlock);
 }
 
-/** The limiter on material that stays below its ceiling, as most programme does at the
-    defaults: the gain rests and whole blocks pass through the look-ahead line. */
+void limiter (benchmark::State& state, double rate, int channels, Setting) { runLimiter (state, rate, channels, 3.0f); }
+
 void limiterBelowCeiling (benchmark::State& state, double rate, int channels, Setting)
 {
-    ferrovox::LookAheadLimiter stage;
-    stage.prepare (rate);
-    const auto source = programme (channels, kBlock, rate);
-    juce::AudioBuffer<float> buffer (channels, kBlock);
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (source, true);
-        stage.process (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr, kBlock);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
-    }
-
-    reportRate (state, rate, kBlock);
+    runLimiter (state, rate, channels, 1.0f);
 }
 
 void feed (benchmark::State& state, double rate, int channels, Setting)

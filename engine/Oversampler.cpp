@@ -254,6 +254,24 @@ void Oversampler::Stage::reset() noexcept
     delayDown = {};
 }
 
+namespace
+{
+    /** A path's coefficients and states in lanes, for the loops below. */
+    template <typename Path>
+    Lanes lanesOf (const Path& path, int numChannels) noexcept
+    {
+        return loadLanes (path.coefficients, path.directStages, path.delayedStages, path.state, numChannels);
+    }
+
+    /** Stores a path's states back after a block and snaps the tiny ones to zero. */
+    template <typename Path>
+    void finishPath (Path& path, const Lanes& lanes, int numChannels) noexcept
+    {
+        storeLanes (lanes, path.directStages, path.delayedStages, path.state, numChannels);
+        snapStatesToZero (path.state);
+    }
+} // namespace
+
 // Both stages run in one loop: the first stage's chains for the next input sample overlap the
 // second stage's for this one. Every filter sees the same values in the same order as when the
 // stages run one after the other, and each stage's states are stored and snapped at the end of
@@ -263,14 +281,8 @@ void Oversampler::upBoth (const float* inL, const float* inR, int numChannels, i
 {
     auto& first = stages[0];
     auto& second = stages[1];
-    auto finish = [numChannels] (auto& path, const Lanes& lanes) {
-        storeLanes (lanes, path.directStages, path.delayedStages, path.state, numChannels);
-        snapStatesToZero (path.state);
-    };
-    auto lanes0 = loadLanes (first.upPath.coefficients, first.upPath.directStages, first.upPath.delayedStages,
-                             first.upPath.state, numChannels);
-    auto lanes1 = loadLanes (second.upPath.coefficients, second.upPath.directStages, second.upPath.delayedStages,
-                             second.upPath.state, numChannels);
+    auto lanes0 = lanesOf (first.upPath, numChannels);
+    auto lanes1 = lanesOf (second.upPath, numChannels);
     float* outL = second.buffer.getWritePointer (0);
     float* outR = second.buffer.getWritePointer (numChannels > 1 ? 1 : 0);
 
@@ -279,22 +291,16 @@ void Oversampler::upBoth (const float* inL, const float* inR, int numChannels, i
         upLoop (first0, second1, inL, inR, outL, outR, numChannels, numSamples);
     });
 
-    finish (first.upPath, lanes0);
-    finish (second.upPath, lanes1);
+    finishPath (first.upPath, lanes0, numChannels);
+    finishPath (second.upPath, lanes1, numChannels);
 }
 
 void Oversampler::downBoth (float* outL, float* outR, int numChannels, int numSamples) noexcept
 {
     auto& first = stages[0];
     auto& second = stages[1];
-    auto finish = [numChannels] (auto& path, const Lanes& lanes) {
-        storeLanes (lanes, path.directStages, path.delayedStages, path.state, numChannels);
-        snapStatesToZero (path.state);
-    };
-    auto lanes0 = loadLanes (first.downPath.coefficients, first.downPath.directStages, first.downPath.delayedStages,
-                             first.downPath.state, numChannels);
-    auto lanes1 = loadLanes (second.downPath.coefficients, second.downPath.directStages, second.downPath.delayedStages,
-                             second.downPath.state, numChannels);
+    auto lanes0 = lanesOf (first.downPath, numChannels);
+    auto lanes1 = lanesOf (second.downPath, numChannels);
     const float* inL = second.buffer.getReadPointer (0);
     const float* inR = second.buffer.getReadPointer (numChannels > 1 ? 1 : 0);
 
@@ -317,8 +323,8 @@ void Oversampler::downBoth (float* outL, float* outR, int numChannels, int numSa
     if (numChannels > 1)
         first.delayDown[1] = values[3];
 
-    finish (second.downPath, lanes1);
-    finish (first.downPath, lanes0);
+    finishPath (second.downPath, lanes1, numChannels);
+    finishPath (first.downPath, lanes0, numChannels);
 }
 
 void Oversampler::prepare (int numChannels, int maxBlockSize)
