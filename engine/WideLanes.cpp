@@ -6,7 +6,7 @@
 // only on processors that have it. Only AVX2 is switched on, not FMA, so every multiply and add
 // stays a separately rounded operation, as in the four-lane and scalar code.
 
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__GLIBC__)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__GLIBC__) && ! FERROVOX_SSE2_ONLY
  #define FERROVOX_WIDE_LANES 1
 #endif
 
