@@ -244,7 +244,7 @@ void FerrovoxAudioProcessor::applyToneAndGain (float* const* channels, int numCh
                                                const BlockValues& values, float autoGainFactor) noexcept
 {
     const bool tapeEngaged = values.drive >= TapeSaturation::bypassBelowDrive;
-    const float makeup = tapeEngaged ? 1.0f + 0.4f * values.drive : 1.0f;
+    const float makeup = tapeEngaged ? 1.0f + TapeSaturation::makeupPerDrive * values.drive : 1.0f;
     const float gain = makeup * autoGainFactor * values.outputGain;
 
     tone.process (channels[0], numChannels > 1 ? channels[1] : nullptr, numSamples, tapeEngaged, gain);
@@ -253,13 +253,13 @@ void FerrovoxAudioProcessor::applyToneAndGain (float* const* channels, int numCh
 void FerrovoxAudioProcessor::applyWowFlutter (float* left, float* right, int numSamples,
                                               const BlockValues& values) noexcept
 {
-    if (values.flutter > 0.001f)
+    if (values.flutter > WowFlutter::offBelow)
         wowFlutter.process (left, right, numSamples, values.flutter, values.speed.flutterSpeedFactor);
 }
 
 void FerrovoxAudioProcessor::applyHiss (float* left, float* right, int numSamples, const BlockValues& values) noexcept
 {
-    if (values.hiss > 0.001f)
+    if (values.hiss > TapeHiss::offBelow)
         hiss.process (left, right, numSamples, values.hiss, values.speed.hissSpeedFactor);
 }
 

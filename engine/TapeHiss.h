@@ -15,6 +15,9 @@ namespace ferrovox
 class TapeHiss
 {
 public:
+    /** Below this hiss amount no hiss is added at all. */
+    static constexpr float offBelow = 0.001f;
+
     static constexpr float levelPerUnit = 0.0015f;
 
     /** Linear noise level for a block. */

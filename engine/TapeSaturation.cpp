@@ -10,8 +10,8 @@ void TapeSaturation::prepare (double newOversampledRate, int maxBlockSize)
     for (auto& buffer : work)
         buffer.assign ((size_t) std::max (maxBlockSize, 1), 0.0f);
 
-    // Flat until the first block designs the real emphasis.
-    const auto flat = IIRFilter::Design::makeHighShelf (oversampledRate, 3000.0f, 0.707f, 1.0f);
+    // Flat (at the first tape's frequency) until the first block designs the real emphasis.
+    const auto flat = IIRFilter::Design::makeHighShelf (oversampledRate, (float) kTapeParams[0].emphasisFreq, emphasisQ, 1.0f);
     for (auto* filters : { &preEmphasis, &deEmphasis })
         for (auto& filter : *filters)
             filter.setCoefficients (flat);
@@ -35,8 +35,8 @@ void TapeSaturation::designEmphasis (const TapeTypeParams& tape, float warmth, f
     const float cut = juce::Decibels::decibelsToGain (-emphasisDb);
     const auto frequency = (float) tape.emphasisFreq;
 
-    const auto pre = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, 0.707f, boost);
-    const auto de = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, 0.707f, cut);
+    const auto pre = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, emphasisQ, boost);
+    const auto de = IIRFilter::Design::makeHighShelf (oversampledRate, frequency, emphasisQ, cut);
 
     for (auto& filter : preEmphasis)
         filter.setCoefficients (pre);

@@ -30,6 +30,12 @@ public:
     };
 
     static constexpr float bypassBelowDrive = 0.01f;
+
+    /** The output's make-up gain per unit of drive while the tape is engaged: 1 + 0.4 x drive. */
+    static constexpr float makeupPerDrive = 0.4f;
+
+    /** The emphasis shelves' Q. */
+    static constexpr float emphasisQ = 0.707f;
     static constexpr float sideWidthFactor = 1.2f;
 
     /** Gives the emphasis filters a flat design, sizes the work buffers for oversampled blocks

@@ -12,12 +12,12 @@ void ToneStage::prepare (double newSampleRate)
     sampleRate = newSampleRate;
 
     // Neutral designs of the final orders until the first block designs the real filters.
-    const auto flatShelf = Design::makeLowShelf (sampleRate, 250.0f, shelfQ, 1.0f);
+    const auto flatShelf = Design::makeLowShelf (sampleRate, (float) warmthShelfCorner, shelfQ, 1.0f);
     for (auto* filters : { &headBump, &warmthShelf })
         for (auto& filter : *filters)
             filter.setCoefficients (flatShelf);
 
-    const auto lowpass = Design::makeFirstOrderLowPass (sampleRate, (float) std::min (12000.0, maxLowpassCornerRatio * sampleRate));
+    const auto lowpass = Design::makeFirstOrderLowPass (sampleRate, (float) lowpassCornerFor (kTapeParams[2], sampleRate));
     for (auto& filter : tapeLowpass)
         filter.setCoefficients (lowpass);
 
@@ -40,9 +40,10 @@ void ToneStage::updateWarmthShelf (float warmth, int tapeSpeed, float shelfSpeed
     lastShelfWarmth = warmth;
     lastTapeSpeed = tapeSpeed;
 
-    const float gainDb = (warmth - 0.5f) * 4.0f;
+    const float gainDb = (warmth - 0.5f) * (2.0f * warmthShelfRangeDb);
     const float gain = juce::Decibels::decibelsToGain (gainDb);
-    const double corner = juce::jlimit (100.0, 800.0, 250.0 * (double) shelfSpeedFactor);
+    const double corner = juce::jlimit (warmthShelfLowestCorner, warmthShelfHighestCorner,
+                                        warmthShelfCorner * (double) shelfSpeedFactor);
 
     const auto design = Design::makeLowShelf (sampleRate, (float) corner, shelfQ, gain);
     for (auto& filter : warmthShelf)

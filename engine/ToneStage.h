@@ -20,6 +20,11 @@ public:
     static constexpr float shelfQ = 0.707f;
     static constexpr float shelfRedesignStep = 0.001f;
 
+    /** The warmth shelf: +-2 dB at the ends of warmth, flat at 0.5; its corner 250 Hz times the
+        tape speed's factor, held between 100 and 800 Hz. */
+    static constexpr float warmthShelfRangeDb = 2.0f;
+    static constexpr double warmthShelfCorner = 250.0, warmthShelfLowestCorner = 100.0, warmthShelfHighestCorner = 800.0;
+
     /** The lowpass corner stays below the Nyquist frequency: at most 0.45 x the rate. */
     static constexpr double maxLowpassCornerRatio = 0.45;
 

@@ -13,6 +13,9 @@ namespace ferrovox
 class WowFlutter
 {
 public:
+    /** Below this flutter amount the stage is left out altogether. */
+    static constexpr float offBelow = 0.001f;
+
     static constexpr float wowRate = 0.7f;
     static constexpr float flutterRate = 9.0f;
     static constexpr float wowDepthPerUnit = 0.0004f;      // seconds of delay swing at f = 1
