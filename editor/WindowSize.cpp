@@ -1,6 +1,7 @@
 #include "editor/WindowSize.h"
 
 #include "editor/EditorLayout.h"
+#include "presets/AtomicFile.h"
 
 #include <filesystem>
 #include <limits>
@@ -59,10 +60,7 @@ bool RememberedEditorSize::save (int width) const
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("width", width);
-
-    juce::TemporaryFile temporary (file);
-    return temporary.getFile().replaceWithText (juce::JSON::toString (juce::var (object), true) + "\n")
-        && temporary.overwriteTargetFileWithTemporary();
+    return writeTextFileAtomically (file, juce::JSON::toString (juce::var (object), true) + "\n");
 }
 
 DisplayBoundConstrainer::DisplayBoundConstrainer (juce::Component& e, juce::Rectangle<int> fixedArea) :

@@ -16,8 +16,8 @@ int firstEditorWidth (juce::Rectangle<int> userArea, int rememberedWidth) noexce
 
 /** The width the user last gave the deck, kept in a small JSON file ("window.json" beside the
     user presets) across sessions and editors. Reading never blocks on anything but a regular file
-    and never fails: a missing, unreadable or implausible file reads as 0. Writing goes through a
-    temporary file, so a crash leaves the old width or the new one. */
+    and never fails: a missing, unreadable or implausible file reads as 0. Writing goes through the
+    atomic file writer, so a crash leaves the old width or the new one. */
 class RememberedEditorSize
 {
 public:
