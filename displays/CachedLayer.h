@@ -1,5 +1,7 @@
 #pragma once
 
+#include "displays/PixelCopy.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -43,14 +45,15 @@ inline std::vector<bool> transparentTiles (const juce::Image& image)
     `area` of the context.
 
     When the image's pixels are the device's own (the layer was rendered at the density the
-    window shows it at), they are copied one for one, at the nearest whole device pixel;
-    otherwise, for instance while a resize has not settled and the layer is not yet rendered at
-    the new density, the image is resampled at high quality.
+    window shows it at), they are copied one for one, at the nearest whole device pixel, straight
+    into the software renderer's target where it can take them (copyDevicePixels); otherwise, for
+    instance while a resize has not settled and the layer is not yet rendered at the new density,
+    the image is resampled at high quality.
 
-    A copy is made in tiles, and only of the tiles the clip region reaches: the renderer clips an
-    image by its whole area against every rectangle of the region being repainted, which for a
-    large layer under a region of many small rectangles (the needles, the reels, the counter of
-    one tick) costs far more than the copy itself. The tiles abut exactly: a layer with alpha is
+    Through the renderer, a copy is made in tiles, and only of the tiles the clip region reaches:
+    the renderer clips an image by its whole area against every rectangle of the region being
+    repainted, which for a large layer under a region of many small rectangles (the needles, the
+    reels, the counter of one tick) costs far more than the copy itself. The tiles abut exactly: a layer with alpha is
     blended once everywhere. Tiles marked in `skippedTiles` (see transparentTiles) are left out.
 
     Where the area starts half-way between device pixels, neighbouring tiles may be rounded to
@@ -79,8 +82,28 @@ inline void drawCachedLayer (juce::Graphics& g, const juce::Image& image, juce::
 
     // One image pixel per device pixel exactly, so that every tile lands on the same whole pixel
     // offset as its neighbours.
-    const auto unitsPerPixel = 1.0f / g.getInternalContext().getPhysicalPixelScaleFactor();
     constexpr int tile = cachedLayerTile;
+
+    if (skippedTiles.empty())
+    {
+        if (copyDevicePixels (g, image, area.getPosition(), image.getBounds()))
+            return;
+    }
+    else
+    {
+        juce::RectangleList<int> drawnTiles;
+        size_t index = 0;
+
+        for (int y = 0; y < image.getHeight(); y += tile)
+            for (int x = 0; x < image.getWidth(); x += tile, ++index)
+                if (index >= skippedTiles.size() || !skippedTiles[index])
+                    drawnTiles.addWithoutMerging ({x, y, tile, tile});
+
+        if (copyDevicePixels (g, image, area.getPosition(), drawnTiles))
+            return;
+    }
+
+    const auto unitsPerPixel = 1.0f / g.getInternalContext().getPhysicalPixelScaleFactor();
     const int overlap = image.hasAlphaChannel() ? 0 : 1;
     size_t index = 0;
 

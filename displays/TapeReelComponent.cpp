@@ -1,5 +1,7 @@
 #include "displays/TapeReelComponent.h"
 
+#include "displays/PixelCopy.h"
+
 #include "BinaryData.h"
 
 #include <cmath>
@@ -270,9 +272,15 @@ void TapeReelComponent::drawPicture (juce::Graphics& g, const juce::Image& pictu
     {
         const auto reach = std::abs (physical - std::round (physical)) < 0.001f ? 0 : 1;
 
+        juce::RectangleList<int> changedPixels;
+
         for (auto units : changedByTimer)
-            copyPixels (g, picture, ((units.expanded (reach).toFloat() - origin) / unitsPerPixel).getSmallestIntegerContainer(),
-                        origin, unitsPerPixel);
+            changedPixels.addWithoutMerging (
+                ((units.expanded (reach).toFloat() - origin) / unitsPerPixel).getSmallestIntegerContainer());
+
+        if (!kestrune::copyDevicePixels (g, picture, origin, changedPixels))
+            for (auto part : changedPixels)
+                copyPixels (g, picture, part, origin, unitsPerPixel);
 
         for (auto units : changedByTimer)
             g.excludeClipRegion (units.expanded (reach));
@@ -290,9 +298,22 @@ void TapeReelComponent::drawPicture (juce::Graphics& g, const juce::Image& pictu
     constexpr int tile = 64;
     const auto surroundOrigin = getLocalBounds().getPosition().toFloat();
 
-    for (int y = 0; y < surround.getHeight(); y += tile)
-        for (int x = 0; x < surround.getWidth(); x += tile)
-            copyPixels (g, surround, {x, y, tile, tile}, surroundOrigin, unitsPerPixel);
+    if (kestrune::copyDevicePixels (g, surround, surroundOrigin, surround.getBounds()))
+    {
+        juce::RectangleList<int> flangePixels;
+
+        for (auto part : insideFlange)
+            flangePixels.addWithoutMerging (part);
+
+        if (kestrune::copyDevicePixels (g, picture, origin, flangePixels))
+            return;
+    }
+    else
+    {
+        for (int y = 0; y < surround.getHeight(); y += tile)
+            for (int x = 0; x < surround.getWidth(); x += tile)
+                copyPixels (g, surround, {x, y, tile, tile}, surroundOrigin, unitsPerPixel);
+    }
 
     for (auto part : insideFlange)
         copyPixels (g, picture, part, origin, unitsPerPixel);
