@@ -9,6 +9,7 @@
 // Targets: a second of playback at most 30 ms of painting at 1400 wide on a scale-2 display
 // (3 % of one core), 50 ms at 1750 wide; a layout at a new density at most 150 ms.
 
+#include "editor/EditorProbe.h"
 #include "editor/PluginEditor.h"
 #include "support/RepaintCollector.h"
 
@@ -46,7 +47,9 @@ struct Bench
 
         // The reels' own timers are driven by the benchmark, in step with the ticks; their
         // pictures at this density are painted before anything is measured.
-        for (auto* reel : {&editor->leftReel, &editor->rightReel})
+        const EditorProbe deck (*editor);
+
+        for (auto* reel : {&deck.leftReel, &deck.rightReel})
         {
             reel->stopTimer();
             reel->paintPicturesNow();
@@ -146,8 +149,9 @@ void BM_SecondOfPlayback (benchmark::State& state)
             }
             else
             {
-                bench.editor->leftReel.timerCallback();
-                bench.editor->rightReel.timerCallback();
+                const EditorProbe deck (*bench.editor);
+                deck.leftReel.timerCallback();
+                deck.rightReel.timerCallback();
                 nextReel += TapeReelComponent::timerIntervalMs;
             }
 

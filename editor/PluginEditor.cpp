@@ -124,14 +124,8 @@ void FerrovoxAudioProcessorEditor::setUpPresetRow()
     presetBox.setTextWhenNothingSelected (ferrovox::noPresetSelectedText());
     presetBox.setScrollWheelEnabled (true);
     presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0ead9));
-    presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff0a0c10));
-    presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xd91e4a8c));
-    presetBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff4a7cc0));
-    presetBox.setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (0xff4a7cc0));
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));
     lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0ead9));
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff1e4a8c));
-    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
     contentLayer.addAndMakeVisible (presetBox);
 
@@ -531,9 +525,4 @@ void FerrovoxAudioProcessorEditor::paintContent (juce::Graphics& g)
     content.tapeCounter = deckTick.tapeCounter;
     content.readouts = readoutTexts();
     kestrune::paintPanelContent (g, content);
-}
-
-void FerrovoxAudioProcessorEditor::drawLcdWindow (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
-{
-    kestrune::drawLcdWindow (g, area, cornerSize);
 }

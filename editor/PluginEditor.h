@@ -46,28 +46,6 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    /** The transparent child on which the whole panel is laid out in design units. */
-    class ContentLayer : public juce::Component
-    {
-    public:
-        explicit ContentLayer (FerrovoxAudioProcessorEditor& owner);
-
-        void paint (juce::Graphics&) override;
-        void paintOverChildren (juce::Graphics&) override;
-
-        /** Window width / 1400, written by the editor's layout. */
-        float scale = 1.0f;
-
-    private:
-        FerrovoxAudioProcessorEditor& editor;
-    };
-
-    /** Paints everything the content layer shows under its children. */
-    void paintContent (juce::Graphics&);
-
-    /** An empty LCD glass window (see kestrune::drawLcdWindow). */
-    static void drawLcdWindow (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
-
     /** Fixes the display's pixel scale instead of taking it from the displays, for drawing the
         editor off screen; 0 goes back to the displays. Lays the editor out again and renders the
         cached layers and the reels' pictures at once. */
@@ -77,9 +55,6 @@ public:
         last resize): renders the cached layers at the window's current density when it differs
         from the one they have, and remembers the width the user chose. */
     void settleLayout();
-
-    /** Renders the faceplate at the current render scale. */
-    void rebuildFaceplate();
 
     /** One refresh tick, 50 ms after the previous one. */
     void tick() { tick (ferrovox::DeckTick::tickMs); }
@@ -102,7 +77,46 @@ public:
     /** The seven readouts under the knobs, from the parameters' current values. */
     std::array<juce::String, 7> readoutTexts() const;
 
-    // Read by the content layer, the tests and the snapshot tool.
+    /** The identifier of the preset last applied, saved or imported (the menu's selection). */
+    int currentPresetId() const noexcept { return presets.getCurrentPresetId(); }
+
+    static constexpr int tickIntervalMs = 50;
+
+    /** How long a size must hold before the layers are rendered at its density. */
+    static constexpr int settleMs = 200;
+
+private:
+    friend struct EditorProbe;
+
+    /** The transparent child on which the whole panel is laid out in design units. */
+    class ContentLayer : public juce::Component
+    {
+    public:
+        explicit ContentLayer (FerrovoxAudioProcessorEditor& owner);
+
+        void paint (juce::Graphics&) override;
+        void paintOverChildren (juce::Graphics&) override;
+
+        /** Window width / 1400, written by the editor's layout. */
+        float scale = 1.0f;
+
+    private:
+        FerrovoxAudioProcessorEditor& editor;
+    };
+
+    /** Paints everything the content layer shows under its children. */
+    void paintContent (juce::Graphics&);
+
+    /** Renders the faceplate at the current render scale. */
+    void rebuildFaceplate();
+
+    /** The knobs in panel order. */
+    std::array<Orvendel::Knob*, 7> knobs() noexcept;
+
+    /** The parameter identifiers of the knobs, in panel order. */
+    static const std::array<const char*, 7> kKnobParameters;
+
+    // The panel's parts (the tests reach them through EditorProbe).
     FerrovoxAudioProcessor& processor;
     TapeLookAndFeel lookAndFeel;
     ContentLayer contentLayer;
@@ -124,9 +138,6 @@ public:
     ferrovox::PresetManager presets;
     PresetControls presetControls;
 
-    /** The identifier of the preset last applied, saved or imported (the menu's selection). */
-    int currentPresetId() const noexcept { return presets.getCurrentPresetId(); }
-
     int scopeMode = 0;
     std::array<TransportSwitch, 4> scopeModeButtons;
 
@@ -145,18 +156,6 @@ public:
     CRTScopeComponent scope;
     TapeReelComponent leftReel, rightReel;
 
-    /** The knobs in panel order. */
-    std::array<Orvendel::Knob*, 7> knobs() noexcept;
-
-    /** The parameter identifiers of the knobs, in panel order. */
-    static const std::array<const char*, 7> kKnobParameters;
-
-    static constexpr int tickIntervalMs = 50;
-
-    /** How long a size must hold before the layers are rendered at its density. */
-    static constexpr int settleMs = 200;
-
-private:
     void timerCallback() override;
 
     // The constructor's parts, in the order the controls are added to the panel.

@@ -1,6 +1,7 @@
 // The preset controls inside the whole editor window: the menu it opens with, the step buttons,
 // SAVE, EXP and IMP with scripted dialogs over a scratch folder, and the A/B glide on the tick.
 
+#include "editor/EditorProbe.h"
 #include "editor/PluginEditor.h"
 
 #include "support/GuiTestHelpers.h"
@@ -69,12 +70,14 @@ protected:
     int litTapeType() const
     {
         for (int i = 0; i < 3; ++i)
-            if (editor->tapeTypeButtons[(size_t) i].getToggleState())
+            if (deck().tapeTypeButtons[(size_t) i].getToggleState())
                 return i;
         return -1;
     }
 
     std::unique_ptr<FerrovoxAudioProcessorEditor> editor;
+    /** The panel's controls and displays. */
+    EditorProbe deck() const { return EditorProbe (*editor); }
 };
 
 TEST_F (EditorPresets, TheMenuListsTheFactoryPresetsAndShowsTheFirstWithoutApplyingIt)
@@ -82,7 +85,7 @@ TEST_F (EditorPresets, TheMenuListsTheFactoryPresetsAndShowsTheFirstWithoutApply
     setPlain ("drive", 0.9f);
     openEditor();
 
-    const auto lines = menuLines (editor->presetBox);
+    const auto lines = menuLines (deck().presetBox);
     ASSERT_EQ (lines.size(), 10u);
     EXPECT_EQ (lines[0].text, "--- FACTORY PRESETS ---");
     EXPECT_EQ (lines[0].id, 0);
@@ -93,8 +96,8 @@ TEST_F (EditorPresets, TheMenuListsTheFactoryPresetsAndShowsTheFirstWithoutApply
         EXPECT_EQ (lines[i + 1].id, (int) i + 1);
     }
 
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 1);
-    EXPECT_EQ (editor->presetBox.getText(), "80s Warm");
+    EXPECT_EQ (deck().presetBox.getSelectedId(), 1);
+    EXPECT_EQ (deck().presetBox.getText(), "80s Warm");
     EXPECT_EQ (editor->currentPresetId(), 1);
     EXPECT_FLOAT_EQ (plain ("drive"), 0.9f);
 }
@@ -106,10 +109,10 @@ TEST_F (EditorPresets, StepButtonsApplyTheirPresetInsideGesturesAndLeaveSpeedAnd
     setPlain ("input", 6.0f);
     ParameterEventLog log (processor);
 
-    click (editor->prevPresetButton);
+    click (deck().prevPresetButton);
 
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 9);
-    EXPECT_EQ (editor->presetBox.getText(), "Bass");
+    EXPECT_EQ (deck().presetBox.getSelectedId(), 9);
+    EXPECT_EQ (deck().presetBox.getText(), "Bass");
     EXPECT_EQ (editor->currentPresetId(), 9);
     expectValuesNear (live(), kPresets[8].values());
     EXPECT_EQ (litTapeType(), 2);
@@ -119,20 +122,20 @@ TEST_F (EditorPresets, StepButtonsApplyTheirPresetInsideGesturesAndLeaveSpeedAnd
     for (const auto* id : { "drive", "warmth", "bias", "output", "flutter", "hiss", "input", "tapetype" })
         EXPECT_EQ (log.eventsFor (id), juce::StringArray ({ "begin", "set", "end" })) << id;
 
-    click (editor->nextPresetButton);
-    EXPECT_EQ (editor->presetBox.getText(), "80s Warm");
+    click (deck().nextPresetButton);
+    EXPECT_EQ (deck().presetBox.getText(), "80s Warm");
     expectValuesNear (live(), kPresets[0].values());
     EXPECT_EQ (litTapeType(), 0);
 }
 
 TEST_F (EditorPresets, ChoosingFromTheMenuAppliesOnlyANewEntry)
 {
-    editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
+    deck().presetBox.setSelectedId (5, juce::sendNotificationSync);
     expectValuesNear (live(), kPresets[4].values());
     EXPECT_EQ (editor->currentPresetId(), 5);
 
     setPlain ("drive", 0.9f);
-    editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
+    deck().presetBox.setSelectedId (5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plain ("drive"), 0.9f);
 }
 
@@ -141,18 +144,18 @@ TEST_F (EditorPresets, SaveAddsAHeartEntryAndWritesThePresetsFile)
     setPlain ("drive", 0.42f);
     dialogs->typedName = "  Night Bus ";
 
-    click (editor->saveButton);
+    click (deck().saveButton);
 
     ASSERT_EQ (dialogs->nameRequests.size(), 1u);
     EXPECT_EQ (dialogs->nameRequests[0].title, "Save Preset");
     EXPECT_TRUE (dialogs->messages.empty());
 
-    const auto lines = menuLines (editor->presetBox);
+    const auto lines = menuLines (deck().presetBox);
     ASSERT_EQ (lines.size(), 12u);
     EXPECT_EQ (lines[10].text, "--- MY PRESETS ---");
     EXPECT_EQ (lines[11].text, juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 Night Bus")));
     EXPECT_EQ (lines[11].id, 100);
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 100);
+    EXPECT_EQ (deck().presetBox.getSelectedId(), 100);
 
     ASSERT_TRUE (locations.presetsFile.existsAsFile());
     const auto json = juce::JSON::parse (locations.presetsFile);
@@ -164,31 +167,31 @@ TEST_F (EditorPresets, SaveAddsAHeartEntryAndWritesThePresetsFile)
 
     // The next editor loads it, still opening on the first factory preset.
     openEditor();
-    EXPECT_EQ (menuLines (editor->presetBox).size(), 12u);
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 1);
+    EXPECT_EQ (menuLines (deck().presetBox).size(), 12u);
+    EXPECT_EQ (deck().presetBox.getSelectedId(), 1);
 }
 
 TEST_F (EditorPresets, ExportWritesTheShownPresetAndImportAddsItSelected)
 {
-    editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
+    deck().presetBox.setSelectedId (5, juce::sendNotificationSync);
     const auto patch = locations.documentsFolder.getChildFile ("lofi.tapepatch");
     dialogs->chosenFile = patch;
 
-    click (editor->exportButton);
+    click (deck().exportButton);
 
     ASSERT_EQ (dialogs->fileRequests.size(), 1u);
     EXPECT_EQ (dialogs->fileRequests[0].initialFile,
                locations.documentsFolder.getChildFile ("Vintage_Lo-Fi.tapepatch"));
     ASSERT_TRUE (patch.existsAsFile());
 
-    click (editor->importButton);
+    click (deck().importButton);
 
     ASSERT_EQ (dialogs->fileRequests.size(), 2u);
     ASSERT_FALSE (dialogs->messages.empty());
     EXPECT_EQ (dialogs->messages.back().title, "Import Successful");
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 100);
-    EXPECT_EQ (editor->presetBox.getText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 Vintage Lo-Fi")));
-    EXPECT_EQ (editor->presets.getCustomPresets()[0].values, kPresets[4].values());
+    EXPECT_EQ (deck().presetBox.getSelectedId(), 100);
+    EXPECT_EQ (deck().presetBox.getText(), juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xa5 Vintage Lo-Fi")));
+    EXPECT_EQ (deck().presets.getCustomPresets()[0].values, kPresets[4].values());
 }
 
 TEST_F (EditorPresets, BGlidesToTheFirstFactoryPresetOverTenTicksAndAGlidesBack)
@@ -202,11 +205,11 @@ TEST_F (EditorPresets, BGlidesToTheFirstFactoryPresetOverTenTicksAndAGlidesBack)
     setPlain ("tapetype", 1.0f);
     const auto before = live();
 
-    editor->buttonB.onClick();
+    deck().buttonB.onClick();
 
-    EXPECT_TRUE (editor->buttonB.getToggleState());
-    EXPECT_FALSE (editor->buttonA.getToggleState());
-    EXPECT_EQ (editor->presetBox.getText(), "80s Warm");
+    EXPECT_TRUE (deck().buttonB.getToggleState());
+    EXPECT_FALSE (deck().buttonA.getToggleState());
+    EXPECT_EQ (deck().presetBox.getText(), "80s Warm");
     EXPECT_FLOAT_EQ (plain ("flutter"), kPresets[0].flutter);
     EXPECT_FLOAT_EQ (plain ("tapetype"), 0.0f);
     EXPECT_EQ (litTapeType(), 0);
@@ -222,14 +225,14 @@ TEST_F (EditorPresets, BGlidesToTheFirstFactoryPresetOverTenTicksAndAGlidesBack)
     }
 
     expectValuesNear (live(), kPresets[0].values(), 1.0e-4f);
-    EXPECT_FALSE (editor->presets.getABCompare().isMorphing());
+    EXPECT_FALSE (deck().presets.getABCompare().isMorphing());
 
-    editor->buttonA.onClick();
+    deck().buttonA.onClick();
     for (int tick = 1; tick <= 10; ++tick)
         editor->tick();
 
     expectValuesNear (live(), before, 1.0e-4f);
-    EXPECT_TRUE (editor->buttonA.getToggleState());
+    EXPECT_TRUE (deck().buttonA.getToggleState());
     EXPECT_EQ (litTapeType(), 1);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "editor/EditorProbe.h"
 #include "editor/PluginEditor.h"
 
 #include "support/GuiTestHelpers.h"
@@ -53,6 +54,8 @@ protected:
 
     FerrovoxAudioProcessor processor;
     std::unique_ptr<FerrovoxAudioProcessorEditor> editor;
+    /** The panel's controls and displays. */
+    EditorProbe deck() const { return EditorProbe (*editor); }
 };
 } // namespace
 
@@ -61,18 +64,18 @@ TEST_F (EditorWindow, OpensAtDesignSizeWithItsDeck)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (editor->getWidth(), 1400);
     EXPECT_EQ (editor->getHeight(), 1320);
-    EXPECT_EQ (editor->contentLayer.getNumChildComponents(), 7 + 1 + 2 + 3 + 6 + 1 + 2 + 4 + 2 + 1 + 2);
-    EXPECT_EQ (editor->inputKnob.getName(), "input");
-    EXPECT_EQ (editor->outputKnob.getBounds(), juce::Rectangle<int> (1109, 1042, 112, 112));
-    EXPECT_TRUE (editor->tapeTypeButtons[0].getToggleState());
-    EXPECT_TRUE (editor->tapeSpeedButtons[1].getToggleState());
-    EXPECT_TRUE (editor->scopeModeButtons[0].getToggleState());
-    EXPECT_TRUE (editor->buttonA.getToggleState());
-    EXPECT_FALSE (editor->buttonB.getToggleState());
-    EXPECT_TRUE (editor->faceplateRenderer.faceplate.isValid());
-    EXPECT_TRUE (editor->inputMeter.getCache().isValid());
-    EXPECT_TRUE (editor->outputMeter.getCache().isValid());
-    EXPECT_EQ (&editor->inputKnob.getLookAndFeel(), &editor->lookAndFeel);
+    EXPECT_EQ (deck().contentLayer.getNumChildComponents(), 7 + 1 + 2 + 3 + 6 + 1 + 2 + 4 + 2 + 1 + 2);
+    EXPECT_EQ (deck().inputKnob.getName(), "input");
+    EXPECT_EQ (deck().outputKnob.getBounds(), juce::Rectangle<int> (1109, 1042, 112, 112));
+    EXPECT_TRUE (deck().tapeTypeButtons[0].getToggleState());
+    EXPECT_TRUE (deck().tapeSpeedButtons[1].getToggleState());
+    EXPECT_TRUE (deck().scopeModeButtons[0].getToggleState());
+    EXPECT_TRUE (deck().buttonA.getToggleState());
+    EXPECT_FALSE (deck().buttonB.getToggleState());
+    EXPECT_TRUE (deck().faceplateRenderer.faceplate.isValid());
+    EXPECT_TRUE (deck().inputMeter.getCache().isValid());
+    EXPECT_TRUE (deck().outputMeter.getCache().isValid());
+    EXPECT_EQ (&deck().inputKnob.getLookAndFeel(), &deck().lookAndFeel);
 }
 
 TEST_F (EditorWindow, ResizeKeepsTheAspectRatioWithinItsLimits)
@@ -107,8 +110,8 @@ TEST_F (EditorWindow, ResizeKeepsTheAspectRatioWithinItsLimits)
         editor->setBounds (bounds.withPosition (0, 0));
         EXPECT_EQ (editor->getWidth(), c.width) << c.askedWidth;
         EXPECT_EQ (editor->getHeight(), c.height) << c.askedWidth;
-        EXPECT_FLOAT_EQ (editor->contentLayer.scale, c.scale);
-        EXPECT_EQ (editor->contentLayer.getBoundsInParent(), juce::Rectangle<int> (0, 0, c.width, c.height));
+        EXPECT_FLOAT_EQ (deck().contentLayer.scale, c.scale);
+        EXPECT_EQ (deck().contentLayer.getBoundsInParent(), juce::Rectangle<int> (0, 0, c.width, c.height));
     }
 }
 
@@ -116,26 +119,26 @@ TEST_F (EditorWindow, TickDrivesMetersReelsAndCounterFromTheFeed)
 {
     feed (processor, 0.5f);
     editor->tick();
-    EXPECT_TRUE (editor->leftReel.isRunning());
-    EXPECT_TRUE (editor->rightReel.isRunning());
-    EXPECT_NEAR (editor->deckTick.tapeCounter, 1.7, 1e-9);
-    EXPECT_GT (editor->inputMeter.getLevel(), -20.0f);
-    EXPECT_EQ (editor->outputMeter.getLevel(), editor->deckTick.output.displayedDb);
+    EXPECT_TRUE (deck().leftReel.isRunning());
+    EXPECT_TRUE (deck().rightReel.isRunning());
+    EXPECT_NEAR (deck().deckTick.tapeCounter, 1.7, 1e-9);
+    EXPECT_GT (deck().inputMeter.getLevel(), -20.0f);
+    EXPECT_EQ (deck().outputMeter.getLevel(), deck().deckTick.output.displayedDb);
 
     setPlain (processor, "tapespeed", 2.0f);
     editor->tick();
-    EXPECT_NEAR (editor->deckTick.tapeCounter, 1.7 + 3.4, 1e-9);
+    EXPECT_NEAR (deck().deckTick.tapeCounter, 1.7 + 3.4, 1e-9);
 
     feed (processor, 0.0f, 400); // long enough for the output's DC blocker and limiter to settle
-    const auto held = editor->deckTick.tapeCounter;
+    const auto held = deck().deckTick.tapeCounter;
 
     for (int i = 0; i < 200; ++i)
         editor->tick();
 
-    EXPECT_FALSE (editor->leftReel.isRunning());
-    EXPECT_EQ (editor->deckTick.tapeCounter, held);
-    EXPECT_NEAR (editor->inputMeter.getLevel(), -20.0f, 1e-3f);
-    EXPECT_NEAR (editor->outputMeter.getLevel(), -20.0f, 1e-3f);
+    EXPECT_FALSE (deck().leftReel.isRunning());
+    EXPECT_EQ (deck().deckTick.tapeCounter, held);
+    EXPECT_NEAR (deck().inputMeter.getLevel(), -20.0f, 1e-3f);
+    EXPECT_NEAR (deck().outputMeter.getLevel(), -20.0f, 1e-3f);
 }
 
 TEST_F (EditorWindow, AutomatedSelectorsLightTheirSwitchWithinOneTick)
@@ -143,40 +146,40 @@ TEST_F (EditorWindow, AutomatedSelectorsLightTheirSwitchWithinOneTick)
     setPlain (processor, "tapetype", 2.0f);
     setPlain (processor, "tapespeed", 0.0f);
     editor->tick();
-    EXPECT_FALSE (editor->tapeTypeButtons[0].getToggleState());
-    EXPECT_TRUE (editor->tapeTypeButtons[2].getToggleState());
-    EXPECT_TRUE (editor->tapeSpeedButtons[0].getToggleState());
-    EXPECT_FALSE (editor->tapeSpeedButtons[1].getToggleState());
+    EXPECT_FALSE (deck().tapeTypeButtons[0].getToggleState());
+    EXPECT_TRUE (deck().tapeTypeButtons[2].getToggleState());
+    EXPECT_TRUE (deck().tapeSpeedButtons[0].getToggleState());
+    EXPECT_FALSE (deck().tapeSpeedButtons[1].getToggleState());
 }
 
 TEST_F (EditorWindow, SwitchesAndKnobMenuWriteInsideOneGesture)
 {
     GestureCounter tapeType (*processor.apvts.getParameter ("tapetype"));
-    editor->tapeTypeButtons[1].onClick();
+    deck().tapeTypeButtons[1].onClick();
     EXPECT_EQ (processor.apvts.getRawParameterValue ("tapetype")->load(), 1.0f);
-    EXPECT_TRUE (editor->tapeTypeButtons[1].getToggleState());
-    EXPECT_FALSE (editor->tapeTypeButtons[0].getToggleState());
+    EXPECT_TRUE (deck().tapeTypeButtons[1].getToggleState());
+    EXPECT_FALSE (deck().tapeTypeButtons[0].getToggleState());
     EXPECT_EQ (tapeType.begins, 1);
     EXPECT_EQ (tapeType.ends, 1);
     EXPECT_EQ (tapeType.changes, 1);
     EXPECT_EQ (tapeType.changesOutsideGesture, 0);
 
     GestureCounter speed (*processor.apvts.getParameter ("tapespeed"));
-    editor->tapeSpeedButtons[2].onClick();
+    deck().tapeSpeedButtons[2].onClick();
     EXPECT_EQ (processor.apvts.getRawParameterValue ("tapespeed")->load(), 2.0f);
     EXPECT_EQ (speed.begins, 1);
     EXPECT_EQ (speed.ends, 1);
     EXPECT_EQ (speed.changesOutsideGesture, 0);
 
     GestureCounter drive (*processor.apvts.getParameter ("drive"));
-    editor->driveKnob.setValueAsGesture (0.7); // what the typed-value dialog applies
+    deck().driveKnob.setValueAsGesture (0.7); // what the typed-value dialog applies
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("drive")->load(), 0.7f, 1e-6f);
     EXPECT_EQ (drive.begins, 1);
     EXPECT_EQ (drive.ends, 1);
     EXPECT_GE (drive.changes, 1);
     EXPECT_EQ (drive.changesOutsideGesture, 0);
 
-    editor->driveKnob.handleMenuResult (Orvendel::Knob::resetToDefaultItem);
+    deck().driveKnob.handleMenuResult (Orvendel::Knob::resetToDefaultItem);
     EXPECT_NEAR (processor.apvts.getParameter ("drive")->getValue(),
                  processor.apvts.getParameter ("drive")->getDefaultValue(), 1e-6f);
     EXPECT_EQ (drive.begins, 2);
@@ -186,11 +189,11 @@ TEST_F (EditorWindow, SwitchesAndKnobMenuWriteInsideOneGesture)
 
 TEST_F (EditorWindow, ScopeModeSwitchesChangeTheScope)
 {
-    editor->scopeModeButtons[1].onClick();
-    EXPECT_EQ (editor->scopeMode, 1);
-    EXPECT_EQ (editor->scope.mode, 1);
-    EXPECT_TRUE (editor->scopeModeButtons[1].getToggleState());
-    EXPECT_FALSE (editor->scopeModeButtons[0].getToggleState());
+    deck().scopeModeButtons[1].onClick();
+    EXPECT_EQ (deck().scopeMode, 1);
+    EXPECT_EQ (deck().scope.mode, 1);
+    EXPECT_TRUE (deck().scopeModeButtons[1].getToggleState());
+    EXPECT_FALSE (deck().scopeModeButtons[0].getToggleState());
 }
 
 TEST_F (EditorWindow, ReadoutsFollowTheParameters)
@@ -223,33 +226,33 @@ TEST_F (EditorWindow, PaintsTheDeckAtEverySize)
 TEST_F (EditorWindow, CachedLayersFollowTheWindowsDensityOnceAResizeHasSettled)
 {
     // On a display of scale 1 the layers start at one pixel per design unit.
-    const auto faceplate = editor->faceplateRenderer.faceplate;
-    const auto meterCache = editor->inputMeter.getCache();
+    const auto faceplate = deck().faceplateRenderer.faceplate;
+    const auto meterCache = deck().inputMeter.getCache();
     ASSERT_EQ (faceplate.getWidth(), 1380);
 
     // Dragging the window's corner: the same images, stretched, while the size keeps changing.
     for (int width : {1050, 700, 1600, 1750})
     {
         editor->setSize (width, width * 1320 / 1400);
-        EXPECT_EQ (editor->faceplateRenderer.faceplate, faceplate) << width;
-        EXPECT_EQ (editor->inputMeter.getCache(), meterCache) << width;
+        EXPECT_EQ (deck().faceplateRenderer.faceplate, faceplate) << width;
+        EXPECT_EQ (deck().inputMeter.getCache(), meterCache) << width;
     }
 
     // Once the size has held, everything is rendered at 1.25 device pixels per unit.
     ferrovox::test::runMessageLoop (FerrovoxAudioProcessorEditor::settleMs + 150);
-    EXPECT_FLOAT_EQ (editor->renderScale, 1.25f);
-    EXPECT_EQ (editor->faceplateRenderer.faceplate.getWidth(), 1725);
-    EXPECT_EQ (editor->inputMeter.getCache().getWidth(), 778);
-    EXPECT_EQ (editor->scope.getBackground().getWidth(), 250);
-    EXPECT_FLOAT_EQ (editor->leftReel.getRenderScale(), 1.25f);
+    EXPECT_FLOAT_EQ (deck().renderScale, 1.25f);
+    EXPECT_EQ (deck().faceplateRenderer.faceplate.getWidth(), 1725);
+    EXPECT_EQ (deck().inputMeter.getCache().getWidth(), 778);
+    EXPECT_EQ (deck().scope.getBackground().getWidth(), 250);
+    EXPECT_FLOAT_EQ (deck().leftReel.getRenderScale(), 1.25f);
 
     // A window drawn off screen renders its layers at once, at the given display scale times
     // its width / 1400.
     editor->setSize (700, 660);
     editor->setFixedRenderScale (2.0f);
-    EXPECT_EQ (editor->faceplateRenderer.faceplate.getWidth(), 1380);
-    EXPECT_EQ (editor->outputMeter.getCache().getWidth(), 622);
-    EXPECT_TRUE (editor->leftReel.drewPicture() || editor->leftReel.getRenderScale() == 1.0f);
+    EXPECT_EQ (deck().faceplateRenderer.faceplate.getWidth(), 1380);
+    EXPECT_EQ (deck().outputMeter.getCache().getWidth(), 622);
+    EXPECT_TRUE (deck().leftReel.drewPicture() || deck().leftReel.getRenderScale() == 1.0f);
 }
 
 TEST_F (EditorWindow, NothingIsPaintedWhileTheWindowCannotBeSeenAndAllOfItWhenItShowsAgain)
@@ -267,27 +270,27 @@ TEST_F (EditorWindow, NothingIsPaintedWhileTheWindowCannotBeSeenAndAllOfItWhenIt
     // Minimised or covered, with music playing: the deck keeps time but asks for no painting,
     // from the tick or from the reels' own timers.
     feed (processor, 0.5f);
-    const auto counterBefore = editor->deckTick.tapeCounter;
+    const auto counterBefore = deck().deckTick.tapeCounter;
     collector->clear();
 
     for (int i = 0; i < 10; ++i)
     {
         editor->tick();
 
-        for (auto* reel : {&editor->leftReel, &editor->rightReel})
+        for (auto* reel : {&deck().leftReel, &deck().rightReel})
             reel->timerCallback();
     }
 
     EXPECT_TRUE (collector->areas.empty());
     EXPECT_EQ (collector->wholeRepaints, 0);
-    EXPECT_NEAR (editor->deckTick.tapeCounter - counterBefore, 10 * 1.7, 1e-9);
-    EXPECT_TRUE (editor->leftReel.isRunning());
+    EXPECT_NEAR (deck().deckTick.tapeCounter - counterBefore, 10 * 1.7, 1e-9);
+    EXPECT_TRUE (deck().leftReel.isRunning());
 
     // Shown again: the next tick brings the whole deck up to date.
     seen = true;
     editor->tick();
     EXPECT_TRUE (collector->region (editor->getLocalBounds()).containsRectangle (editor->getLocalBounds()));
-    EXPECT_EQ (editor->inputMeter.getLevel(), editor->deckTick.input.displayedDb);
+    EXPECT_EQ (deck().inputMeter.getLevel(), deck().deckTick.input.displayedDb);
 
     window.removeChildComponent (editor.get());
 }
@@ -344,16 +347,16 @@ TEST_F (EditorWindow, TickAndReelsRepaintEverythingThatTheyChange)
 
             // The reels step three times on their own timers; the window paints once.
             for (int reelStep = 0; reelStep < 3; ++reelStep)
-                for (auto* reel : {&editor->leftReel, &editor->rightReel})
+                for (auto* reel : {&deck().leftReel, &deck().rightReel})
                     reel->timerCallback();
 
-            ASSERT_TRUE (editor->leftReel.isRunning());
+            ASSERT_TRUE (deck().leftReel.isRunning());
             paint (shown, collector->region (editor->getLocalBounds()));
 
             auto whole = fresh();
             paint (whole, editor->getLocalBounds());
 
-            EXPECT_TRUE (editor->leftReel.drewPicture());
+            EXPECT_TRUE (deck().leftReel.drewPicture());
             // Smoothed edges cut by the edge of a repainted area may round a channel the other way.
             EXPECT_EQ (ferrovox::test::countDifferentPixels (shown, whole, {}, {}, 1), 0)
                 << "width " << width << ", render scale " << renderScale << ", tick " << step;
