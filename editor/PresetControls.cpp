@@ -36,21 +36,21 @@ void PresetControls::presetChosen (int id)
 
 void PresetControls::applyPreset (int id)
 {
-    if (! manager.applyPreset (id))
-        return;
-
-    const auto preset = ferrovox::findPreset (id, manager.getCustomPresets());
-    showPreset (id, ferrovox::clampTapeType (preset ? preset->values.tapeType : 0));
+    if (manager.applyPreset (id))
+        showAppliedPreset();
 }
 
 void PresetControls::stepPreset (int delta)
 {
-    const auto shown = controls.presetBox.getSelectedId();
-    const auto menu = manager.getMenu();
-    const auto id = delta < 0 ? ferrovox::previousPresetId (menu, shown) : ferrovox::nextPresetId (menu, shown);
+    if (manager.stepPreset (controls.presetBox.getSelectedId(), delta > 0))
+        showAppliedPreset();
+}
 
-    if (id != ferrovox::kNoPresetId)
-        applyPreset (id);
+void PresetControls::showAppliedPreset()
+{
+    const auto id = manager.getCurrentPresetId();
+    const auto preset = ferrovox::findPreset (id, manager.getCustomPresets());
+    showPreset (id, ferrovox::clampTapeType (preset ? preset->values.tapeType : 0));
 }
 
 void PresetControls::startABSwitch (int target)

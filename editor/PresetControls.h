@@ -55,6 +55,9 @@ public:
 private:
     void showPreset (int id, int tapeType);
 
+    /** Shows the preset the manager has just applied. */
+    void showAppliedPreset();
+
     ferrovox::PresetManager& manager;
     Controls controls;
     std::function<void()> repaintEditor;

@@ -33,15 +33,9 @@ bool PresetManager::applyPreset (int id)
     return true;
 }
 
-bool PresetManager::stepToPrevious (int shownId)
+bool PresetManager::stepPreset (int shownId, bool forward)
 {
-    const auto id = previousPresetId (getMenu(), shownId);
-    return id != kNoPresetId && applyPreset (id);
-}
-
-bool PresetManager::stepToNext (int shownId)
-{
-    const auto id = nextPresetId (getMenu(), shownId);
+    const auto id = neighbouringPresetId (getMenu(), shownId, forward);
     return id != kNoPresetId && applyPreset (id);
 }
 

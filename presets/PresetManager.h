@@ -38,9 +38,9 @@ public:
         writes its values. Returns whether a preset was applied. */
     bool applyPreset (int id);
 
-    /** Applies the menu item before / after the one shown (`shownId`), wrapping around. */
-    bool stepToPrevious (int shownId);
-    bool stepToNext (int shownId);
+    /** Applies the menu item before (`forward` false) or after the one shown (`shownId`),
+        wrapping around. */
+    bool stepPreset (int shownId, bool forward);
 
     //==============================================================================
     /** "SAVE": asks for a name and adds the live settings as a user preset. */

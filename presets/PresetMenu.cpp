@@ -46,24 +46,18 @@ namespace
     }
 } // namespace
 
-int previousPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId)
+int neighbouringPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId, bool forward)
 {
     const auto ids = itemIds (menu);
     if (ids.empty())
         return kNoPresetId;
 
     const int position = positionOf (ids, selectedId);
+
+    if (forward)
+        return position >= 0 && position + 1 < (int) ids.size() ? ids[(size_t) position + 1] : ids.front();
+
     return position > 0 ? ids[(size_t) position - 1] : ids.back();
-}
-
-int nextPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId)
-{
-    const auto ids = itemIds (menu);
-    if (ids.empty())
-        return kNoPresetId;
-
-    const int position = positionOf (ids, selectedId);
-    return position >= 0 && position + 1 < (int) ids.size() ? ids[(size_t) position + 1] : ids.front();
 }
 
 } // namespace ferrovox

@@ -27,10 +27,9 @@ juce::String userPresetMark();
     and one "♥ "-prefixed item per user preset. */
 std::vector<PresetMenuEntry> buildPresetMenu (const CustomPresetList& userPresets);
 
-/** The preset before / after `selectedId` among the menu's items, wrapping at both ends.
-    An identifier that is not in the menu (0 included) steps to the last item going back and to
-    the first going forward. Returns 0 when the menu has no items. */
-int previousPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId);
-int nextPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId);
+/** The preset one item before (`forward` false) or after `selectedId` among the menu's items,
+    wrapping at both ends. An identifier that is not in the menu (0 included) steps to the last
+    item going back and to the first going forward. Returns 0 when the menu has no items. */
+int neighbouringPresetId (const std::vector<PresetMenuEntry>& menu, int selectedId, bool forward);
 
 } // namespace ferrovox

@@ -72,13 +72,13 @@ TEST (PresetMenu, SteppingWrapsAndCrossesBetweenFactoryAndUserPresets)
     for (const auto& c : cases)
     {
         const auto menu = buildPresetMenu (userPresets (c.userCount));
-        const auto actual = c.forward ? nextPresetId (menu, c.selected) : previousPresetId (menu, c.selected);
+        const auto actual = neighbouringPresetId (menu, c.selected, c.forward);
         EXPECT_EQ (actual, c.expected) << c.userCount << " user presets, " << (c.forward ? "next" : "previous")
                                        << " from " << c.selected;
     }
 
-    EXPECT_EQ (nextPresetId ({}, 1), kNoPresetId);
-    EXPECT_EQ (previousPresetId ({}, 1), kNoPresetId);
+    EXPECT_EQ (neighbouringPresetId ({}, 1, true), kNoPresetId);
+    EXPECT_EQ (neighbouringPresetId ({}, 1, false), kNoPresetId);
 }
 
 //==============================================================================
@@ -150,11 +150,11 @@ TEST_F (ApplyPreset, UserPresetsApplyTheirInputAndOutOfRangeValuesAreClamped)
 TEST_F (ApplyPreset, StepButtonsApplyTheNeighbouringPreset)
 {
     auto& presets = makeManager();
-    ASSERT_TRUE (presets.stepToPrevious (1));
+    ASSERT_TRUE (presets.stepPreset (1, false));
     EXPECT_EQ (presets.getCurrentPresetId(), 9);
     EXPECT_EQ (plain ("tapetype"), 2.0f);
 
-    ASSERT_TRUE (presets.stepToNext (9));
+    ASSERT_TRUE (presets.stepPreset (9, true));
     EXPECT_EQ (presets.getCurrentPresetId(), 1);
     expectValuesNear (live(), kPresets[0].values());
 }
