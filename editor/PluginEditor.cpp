@@ -124,9 +124,6 @@ void FerrovoxAudioProcessorEditor::setUpPresetRow()
     presetBox.setTextWhenNothingSelected (ferrovox::noPresetSelectedText());
     presetBox.setScrollWheelEnabled (true);
     presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0ead9));
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0ead9));
-    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
     contentLayer.addAndMakeVisible (presetBox);
 
     const auto setUpStep = [this] (PremiumButton& button, const char* utf8Text)

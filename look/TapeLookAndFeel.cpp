@@ -44,7 +44,14 @@ juce::Point<float> polar (juce::Point<float> centre, float radius, float a)
 }
 } // namespace
 
-TapeLookAndFeel::TapeLookAndFeel() = default;
+TapeLookAndFeel::TapeLookAndFeel()
+{
+    // What JUCE's own menu drawing reads: the window's opacity and the scroll arrows from the
+    // background and text, the section headings of the preset menu from the heading colour.
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0ead9));
+    setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
+}
 TapeLookAndFeel::~TapeLookAndFeel() = default;
 
 void TapeLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -13,12 +13,6 @@ namespace
 PresetListPreview::PresetListPreview (int tickedRow, int highlightedRow) :
     ticked (tickedRow), highlighted (highlightedRow)
 {
-    // The colours the editor gives its look-and-feel for the list's heading.
-    lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff14161c));
-    lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff0ead9));
-    lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff1e4a8c));
-    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
-    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff4a7cc0));
 }
 
 PresetListPreview::~PresetListPreview() = default;
