@@ -49,15 +49,33 @@ trap cleanup EXIT
 
 # A private display, JACK server and home folder.
 display=$(( 90 + RANDOM % 400 ))
-export DISPLAY=:$display HOME=$work/home JACK_DEFAULT_SERVER=ferrovox-measure-$display
+# JACK keeps a machine-wide table of eight server names and frees an entry only when a server of
+# the same name starts after its owner died, so the measurement always uses the same name.
+export DISPLAY=:$display HOME=$work/home JACK_DEFAULT_SERVER=ferrovox-measure
 mkdir -p "$HOME/.config"
 Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 sleep 1
 printf 'Gdk/WindowScalingFactor %s\n' "$scale" >"$work/xsettingsd.conf"
 xsettingsd -c "$work/xsettingsd.conf" >/dev/null 2>&1 & pids+=($!)
 openbox >/dev/null 2>&1 & pids+=($!)
-jackd -r -d dummy -r 48000 -p 512 >/dev/null 2>&1 & pids+=($!)
-sleep 2
+startJack() {
+    jackd -r -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 & jackPid=$!
+    sleep 2
+    kill -0 "$jackPid" 2>/dev/null
+}
+if ! startJack; then
+    # A table filled by servers that were killed under other names: with no JACK server running
+    # on the machine, none of its entries is alive, and it can be started afresh.
+    if grep -q "Too many servers" "$work/jackd.log" && ! pgrep -x 'jackd|jackdbus' >/dev/null; then
+        echo "measure-editor-cpu: JACK's table of servers is full of servers that no longer run; clearing it" >&2
+        rm -f /dev/shm/jack-shm-registry
+        startJack || { cat "$work/jackd.log" >&2; exit 1; }
+    else
+        cat "$work/jackd.log" >&2
+        exit 1
+    fi
+fi
+pids+=("$jackPid")
 
 # The music: the renderer's demo, looped. Input is not muted, so it reaches the plug-in.
 render=build/tools/render/ferrovox-render
